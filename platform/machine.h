@@ -1,0 +1,23 @@
+// The emulated PC that a program runs on: the devices the runtime calls.
+// A front end builds one, hands it to the runtime and presents its devices.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "platform/dos_stdio.h"
+
+namespace vex::platform {
+
+struct Machine {
+    std::unique_ptr<DosStdio> stdio = std::make_unique<HostStdio>();
+
+    // Far memory DOS reports as free when the program starts (bytes).
+    uint32_t free_memory = 600000;
+
+    // Set asynchronously by Ctrl-Break (SIGINT) or a termination request;
+    // the runtime looks at it at its polling points.
+    std::atomic<int> break_signal{0};
+};
+
+}  // namespace vex::platform

@@ -1,0 +1,148 @@
+#include "runtime/core/opcode_table.h"
+
+#include <array>
+#include <cstring>
+
+#include "runtime/core/core_statements.h"
+
+namespace vex {
+namespace {
+
+struct Row {
+    uint8_t opcode;
+    OpcodeInfo info;
+};
+
+// Layout tokens are explained in statement_layout.h. A row whose handler is
+// nullptr is a statement of a subsystem this build does not run yet.
+constexpr Row kRows[] = {
+    {0, {"end", "", stmt_end, "core", "end of program"}},
+    {1, {"nop", "bbb", stmt_skip, "core", "no operation"}},
+    {2, {"chain", "e", stmt_chain, "core", "load another program image and run it"}},
+    {3, {"field", nullptr, nullptr, "files", "record field definition"}},
+    {4, {"field.b", nullptr, nullptr, "files", "record field definition"}},
+    {5, {"put", nullptr, nullptr, "files", "write record"}},
+    {6, {"put.b", nullptr, nullptr, "files", "write record"}},
+    {7, {"get", nullptr, nullptr, "files", "read record"}},
+    {8, {"get.b", nullptr, nullptr, "files", "read record"}},
+    {10, {"comset", nullptr, nullptr, "files", "serial channel settings"}},
+    {11, {"button", nullptr, nullptr, "windows", "define button control"}},
+    {12, {"control.12", nullptr, nullptr, "windows", "control statement"}},
+    {13, {"control.13", nullptr, nullptr, "windows", "control statement"}},
+    {14, {"control.14", nullptr, nullptr, "windows", "control statement"}},
+    {15, {"textarea", nullptr, nullptr, "windows", "set text area"}},
+    {16, {"menubar", nullptr, nullptr, "windows", "menu bar"}},
+    {17, {"menuitem", nullptr, nullptr, "windows", "menu item"}},
+    {18, {"menudisable", nullptr, nullptr, "windows", "disable menu item"}},
+    {19, {"menuenable", nullptr, nullptr, "windows", "enable menu item"}},
+    {20, {"screen", nullptr, nullptr, "graphics", "screen mode"}},
+    {21, {"line", nullptr, nullptr, "graphics", "line and box drawing"}},
+    {22, {"color", "e", nullptr, "graphics", "colour: foreground"}},
+    {23, {"circle", nullptr, nullptr, "graphics", "circle and ellipse"}},
+    {24, {"paint", nullptr, nullptr, "graphics", "area fill"}},
+    {25, {"pset", nullptr, nullptr, "graphics", "set pixel"}},
+    {26, {"preset", nullptr, nullptr, "graphics", "reset pixel"}},
+    {27, {"gget", nullptr, nullptr, "graphics", "capture screen area"}},
+    {28, {"gput", nullptr, nullptr, "graphics", "display captured area"}},
+    {29, {"ignore.29", "eeeee", stmt_ignored, "core", "accepted and ignored"}},
+    {30, {"fontdef", nullptr, nullptr, "graphics", "font definition"}},
+    {31, {"nop.31", "ww", stmt_skip, "core", "no operation"}},
+    {32, {"palette", nullptr, nullptr, "graphics", "palette"}},
+    {33, {"randomize", "e", nullptr, "functions", "randomize"}},
+    {34, {"font", nullptr, nullptr, "graphics", "font selection"}},
+    {35, {"loadimage", nullptr, nullptr, "graphics", "load screen image file"}},
+    {36, {"saveimage", nullptr, nullptr, "graphics", "save screen image file"}},
+    {37, {"shell", "e", nullptr, "files", "run DOS command"}},
+    {38, {"tone", "ee", nullptr, "sound", "tone"}},
+    {39, {"ignore.39", "eeee", stmt_ignored, "core", "accepted and ignored"}},
+    {40, {"ignore.40", "e", stmt_ignored, "core", "accepted and ignored"}},
+    {41, {"ignore.41", "eeeeeeeee", stmt_ignored, "core", "accepted and ignored"}},
+    {42, {"dialog", nullptr, nullptr, "windows", "dialog"}},
+    {43, {"drive", "e", nullptr, "files", "change drive"}},
+    {44, {"chdir", "e", nullptr, "files", "change directory"}},
+    {45, {"fileopen", nullptr, nullptr, "windows", "file-open dialog"}},
+    {46, {"filesave", nullptr, nullptr, "windows", "file-save dialog"}},
+    {47, {"jif", "*j47", stmt_jump_if, "core", "conditional jump, test first"}},
+    {48, {"jnot", "*j48", stmt_jump_unless, "core", "jump or conditional jump, inverted test"}},
+    {49, {"jmpx", "wt", stmt_jump_leaving_loops, "core", "jump, leaving loops"}},
+    {50, {"jmp", "wt", stmt_jump, "core", "jump"}},
+    {51, {"call", "wtN", stmt_call, "core", "procedure call"}},
+    {52, {"endproc", "", stmt_procedure_return, "core", "procedure return"}},
+    {53, {"endfn", "", stmt_end_function, "core", "end of function body"}},
+    {54, {"msgbox", nullptr, nullptr, "windows", "message box"}},
+    {55, {"ignore.55", "eeeeeee", stmt_ignored, "core", "accepted and ignored"}},
+    {56, {"wopen", nullptr, nullptr, "windows", "open window"}},
+    {57, {"wclose", nullptr, nullptr, "windows", "close window"}},
+    {58, {"wselect", nullptr, nullptr, "windows", "select window"}},
+    {59, {"ignore.59", "eeeeeeeee", stmt_ignored, "core", "accepted and ignored"}},
+    {60, {"play", nullptr, nullptr, "sound", "play digitised sound"}},
+    {61, {"let", "ee", stmt_let, "core", "assignment"}},
+    {62, {"lock", nullptr, nullptr, "files", "lock or unlock file region"}},
+    {200, {"print", "e", nullptr, "console", "print an item, then a newline"}},
+    {201, {"jmpx.201", "wt", stmt_jump_leaving_loops, "core", "jump, leaving loops"}},
+    {202, {"jifv", "ewt", stmt_jump_if_value, "core", "conditional jump, value after"}},
+    {206, {"print;", "e", nullptr, "console", "print an item"}},
+    {207, {"dim", "ON", stmt_dim, "core", "array declaration"}},
+    {209, {"print,", "e", nullptr, "console", "print an item, then go to the next zone"}},
+    {210, {"input", "e", nullptr, "console", "input into a variable, then a new line"}},
+    {211, {"println", "", nullptr, "console", "print a line end"}},
+    {212, {"gosub", "wt", stmt_gosub, "core", "subroutine call"}},
+    {213, {"return", "", stmt_return, "core", "subroutine return"}},
+    {214, {"stop", "", stmt_end, "core", "stop"}},
+    {215, {"locate", "eee", nullptr, "console", "place cursor"}},
+    {221, {"cls", nullptr, nullptr, "graphics", "clear screen"}},
+    {222, {"beep", "", stmt_beep, "core", "beep"}},
+    {223, {"data", "*data", stmt_data, "core", "DATA"}},
+    {224, {"restore", "wt", stmt_restore, "core", "RESTORE"}},
+    {225, {"read", "e", stmt_read, "core", "READ"}},
+    {226, {"using", "e", nullptr, "console", "formatted print: set format"}},
+    {227, {"using.item", "e", nullptr, "console", "formatted print: item"}},
+    {228, {"color2", "ee", nullptr, "graphics", "colour: foreground and background"}},
+    {229, {"open", nullptr, nullptr, "files", "open file channel"}},
+    {230, {"using.last", "e", nullptr, "console", "formatted print: last item"}},
+    {231, {"close", nullptr, nullptr, "files", "close file channel"}},
+    {232, {"fprint", "e", nullptr, "console", "print to file channel, then a newline"}},
+    {234, {"fprint;", "e", nullptr, "console", "print to file channel"}},
+    {235, {"fprint,", "e", nullptr, "console", "print to file channel, then pad to the zone"}},
+    {236, {"channel", "e", nullptr, "console", "select file channel"}},
+    {237, {"input;", "e", nullptr, "console", "input into a variable"}},
+    {238, {"finput", nullptr, nullptr, "files", "input from file channel"}},
+    {239, {"for", "eeeowt", stmt_for, "core", "counted loop start"}},
+    {240, {"next", "", stmt_next, "core", "counted loop step"}},
+    {241, {"lprint.on", "", nullptr, "console", "printer output on"}},
+    {242, {"trap", "e", stmt_error_trap, "core", "error-trap switch"}},
+    {243, {"flineinput", nullptr, nullptr, "files", "line input from file channel"}},
+    {244, {"get.c", nullptr, nullptr, "files", "read record"}},
+    {245, {"put.c", nullptr, nullptr, "files", "write record"}},
+    {246, {"mkdir", "e", nullptr, "files", "make directory"}},
+    {247, {"rmdir", "e", nullptr, "files", "remove directory"}},
+    {248, {"kill", "e", nullptr, "files", "delete file"}},
+    {249, {"lprint.off", "", nullptr, "console", "printer output off"}},
+    {250, {"fwrite", "e", nullptr, "console", "write to file channel, then a newline"}},
+    {251, {"fwrite,", "e", nullptr, "console", "write to file channel, then a comma"}},
+    {252, {"letfield", "ee", stmt_let_field, "core", "record field assignment"}},
+};
+
+constexpr OpcodeInfo kNotAStatement = {nullptr, nullptr, nullptr, nullptr, "not a statement"};
+
+constexpr std::array<OpcodeInfo, 256> build_table() {
+    std::array<OpcodeInfo, 256> table{};
+    for (auto& entry : table) entry = kNotAStatement;
+    for (const Row& row : kRows) table[row.opcode] = row.info;
+    return table;
+}
+
+constexpr std::array<OpcodeInfo, 256> kTable = build_table();
+
+}  // namespace
+
+const OpcodeInfo& opcode_info(uint8_t opcode) { return kTable[opcode]; }
+
+int opcode_by_mnemonic(std::string_view mnemonic) {
+    for (int op = 0; op < 256; ++op) {
+        if (kTable[op].mnemonic && mnemonic == kTable[op].mnemonic) return op;
+    }
+    return -1;
+}
+
+}  // namespace vex

@@ -1,0 +1,148 @@
+// The state of one running program: every table the loader builds, the
+// dispatcher's registers and the start-up settings. One object per run, no
+// globals, so many programs can run in one process.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/machine.h"
+#include "runtime/core/statement_layout.h"
+
+namespace vex {
+
+struct RunOptions {
+    uint64_t max_statements = 0;  // 0: no limit
+    bool trace = false;
+};
+
+// How a run ended.
+struct RunResult {
+    int exit_status = 0;
+    uint16_t error_code = 0;  // the untrapped runtime error or loader error, 0 after a normal end
+    bool budget_exhausted = false;
+};
+
+struct ArrayDescriptor {
+    uint16_t type = 0;  // declaring operand kind, 0 = not declared
+    uint32_t start = 0;
+    uint32_t end = 0;
+    uint16_t dims = 0;
+};
+
+// Frame record of one procedure level; "callee" fields describe the level it calls.
+struct FrameRecord {
+    uint16_t args_offset = 0;
+    uint16_t continue_offset = 0;
+    uint16_t params_offset = 0;
+    uint16_t ints = 0, callee_ints = 0;
+    uint16_t arrays = 0, callee_arrays = 0;
+    uint32_t arena_top = 0;
+    uint16_t strings = 0, callee_strings = 0;
+    uint16_t reals = 0, callee_reals = 0;
+    uint16_t longs = 0, callee_longs = 0;
+};
+
+struct LoopLevel {
+    uint8_t var_kind = 0;
+    uint16_t var_index = 0;
+    uint16_t subscript_pc = 0;
+    bool int_limit = false;
+    int16_t limit_int = 0;
+    float limit_real = 0;
+    bool int_step = false;
+    int16_t step_sign = 0;  // the integer step itself, or -1/+1 for a real step
+    float step_real = 0;
+    uint16_t exit_offset = 0;
+    uint16_t body_offset = 0;
+};
+
+struct ImageHeader {
+    uint16_t screen_left = 1, screen_top = 1, screen_right = 80, screen_bottom = 25;
+    char program_name[31] = {};
+    uint16_t shared_ints = 0, shared_longs = 0, shared_reals = 0, shared_arrays = 0, shared_strings = 0;
+};
+
+// Thrown to leave the run: normal end, untrapped error, break.
+struct ProgramEnd {
+    RunResult result;
+};
+// Thrown after a trapped runtime error: the statement ends, the next one runs.
+struct StatementAbort {};
+
+struct Runtime {
+    explicit Runtime(platform::Machine& m, RunOptions opts = {}) : machine(m), options(opts) {}
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    platform::Machine& machine;
+    RunOptions options;
+
+    // Code: the image's code, two zero bytes, and a zero pad that covers every
+    // 16-bit program counter plus the longest read a statement makes from it.
+    static constexpr size_t kCodeBufferSize = 65536 + 1024;
+    std::vector<uint8_t> code = std::vector<uint8_t>(kCodeBufferSize, 0);
+    uint16_t code_size = 0;
+    uint16_t pc = 0;
+    uint16_t statement_pc = 0;  // offset of the opcode of the running statement
+    bool stop = false;
+
+    ImageHeader header;
+    std::string file_path;
+    char command_line[137] = {};
+
+    // Variable tables with their growth slack; counts of the main program in frames[0].
+    std::vector<int16_t> ints;
+    std::vector<int32_t> longs;
+    std::vector<float> reals;
+    std::vector<uint8_t> strings;  // descriptors at a 6-byte stride in 8-byte slots
+    uint32_t string_capacity = 0;  // descriptors
+    std::array<ArrayDescriptor, 100> arrays{};
+
+    std::vector<int16_t> int_consts;
+    std::vector<int32_t> long_consts;
+    std::vector<float> real_consts;
+    std::vector<uint8_t> string_pool;
+    std::vector<uint8_t> string_consts;  // 6-byte entries
+
+    std::array<UserFunctionEntry, 20> user_functions{};
+    uint8_t user_function_count = 0;
+
+    // Table bases of the current procedure level (entries from the table start).
+    uint32_t int_base = 0, long_base = 0, real_base = 0, string_base = 0, array_base = 0;
+
+    std::array<FrameRecord, 50> frames{};
+    uint16_t depth = 0;
+    std::array<uint32_t, 50> returns{};
+    uint16_t return_depth = 0;
+    std::array<LoopLevel, 51> loops{};
+    uint16_t loop_depth = 0;
+    LoopLevel current_loop;
+    uint32_t data_pointer = 0, data_start = 0;
+
+    std::array<int16_t, 99> int_temps{};
+    std::array<double, 99> real_temps{};
+    std::vector<uint8_t> string_temps = std::vector<uint8_t>(200 * 8, 0);
+
+    std::vector<uint8_t> arena;  // array arena
+    uint32_t arena_top = 0;
+    std::vector<uint8_t> heap;   // string heap of 8-byte blocks
+    uint32_t heap_hint = 0;
+    std::vector<uint8_t> palette_table;   // 256 x 4 bytes
+    std::vector<uint8_t> control_table;   // 51 x 102 bytes
+
+    uint16_t trap_mode = 0;
+    uint16_t nesting = 0;  // nested dispatcher runs (user functions)
+    uint32_t random_state = 1;
+
+    // Statements until the next look at the machine (break, front end, budget).
+    uint32_t poll_countdown = 1;
+    uint64_t statements_run = 0;
+
+    CodeView code_view() const {
+        return CodeView{code.data(), code.size(), user_functions.data(), user_function_count};
+    }
+};
+
+}  // namespace vex
