@@ -86,7 +86,8 @@ struct Runtime {
     uint16_t code_size = 0;
     uint16_t pc = 0;
     uint16_t statement_pc = 0;  // offset of the opcode of the running statement
-    bool stop = false;
+    bool stop = false;       // the program ends
+    bool leave_run = false;  // opcode 53 ends the current (nested) dispatcher run
 
     ImageHeader header;
     std::string file_path;
@@ -118,7 +119,6 @@ struct Runtime {
     uint16_t return_depth = 0;
     std::array<LoopLevel, 51> loops{};
     uint16_t loop_depth = 0;
-    LoopLevel current_loop;
     uint32_t data_pointer = 0, data_start = 0;
 
     std::array<int16_t, 99> int_temps{};
@@ -133,11 +133,13 @@ struct Runtime {
     std::vector<uint8_t> control_table;   // 51 x 102 bytes
 
     uint16_t trap_mode = 0;
+    bool shut_down = false;
     uint16_t nesting = 0;  // nested dispatcher runs (user functions)
     uint32_t random_state = 1;
 
     // Statements until the next look at the machine (break, front end, budget).
     uint32_t poll_countdown = 1;
+    uint32_t poll_interval_used = 0;  // statements the current countdown started with
     uint64_t statements_run = 0;
 
     CodeView code_view() const {

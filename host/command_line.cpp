@@ -1,0 +1,114 @@
+#include "host/command_line.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "platform/key_script_stdio.h"
+
+namespace vex::host {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: runvex [OPTIONS] FILE [ARGUMENT]\n"
+    "Runs the program image in FILE, a launcher file (the image follows 19697 bytes of launcher).\n"
+    "ARGUMENT becomes the program's command-line string (line feeds read as blanks).\n"
+    "\n"
+    "options:\n"
+    "  --help                 this text\n"
+    "  --version              the runtime's version\n"
+    "  --list                 print FILE as a listing in the assembly language instead of running it\n"
+    "  --frontend=headless    no display: the screen is mirrored to standard output\n"
+    "  --keys=SCRIPT          keys for the program, typed in order\n"
+    "  --free-memory=BYTES    far memory the emulated DOS reports free (default 600000)\n"
+    "  --max-statements=N     end the run after N statements (exit status 124)\n"
+    "  --trace                print each statement as it runs\n";
+
+bool value_of(std::string_view arg, std::string_view name, std::string_view& value) {
+    if (arg.size() <= name.size() || arg.substr(0, name.size()) != name || arg[name.size()] != '=') return false;
+    value = arg.substr(name.size() + 1);
+    return true;
+}
+
+bool parse_number(std::string_view text, uint64_t& out) {
+    if (text.empty() || text.size() > 19) return false;
+    uint64_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + static_cast<uint64_t>(c - '0');
+    }
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+bool parse_command_line(const std::vector<std::string_view>& args, CommandLine& cl, std::string& problem) {
+    std::vector<std::string_view> positional;
+    bool options_done = false;
+    for (std::string_view arg : args) {
+        std::string_view value;
+        uint64_t number = 0;
+        if (options_done || arg.size() < 2 || arg.substr(0, 2) != "--") {
+            positional.push_back(arg);
+            continue;
+        }
+        if (arg == "--") options_done = true;
+        else if (arg == "--help") cl.action = Action::Help;
+        else if (arg == "--version") cl.action = Action::Version;
+        else if (arg == "--list") cl.action = Action::List;
+        else if (arg == "--trace") cl.run.trace = true;
+        else if (value_of(arg, "--frontend", value)) {
+            if (value != "headless" && value != "auto") {
+                problem = "the front end '" + std::string(value) + "' is not available (headless is)";
+                return false;
+            }
+            cl.frontend = std::string(value);
+        } else if (value_of(arg, "--keys", value)) cl.keys = std::string(value);
+        else if (value_of(arg, "--free-memory", value)) {
+            if (!parse_number(value, number) || number > 0xFFFFFFFFu) {
+                problem = "--free-memory takes a number of bytes";
+                return false;
+            }
+            cl.free_memory = static_cast<uint32_t>(number);
+        } else if (value_of(arg, "--max-statements", value)) {
+            if (!parse_number(value, number) || number == 0) {
+                problem = "--max-statements takes a positive number";
+                return false;
+            }
+            cl.run.max_statements = number;
+        } else {
+            problem = "unknown option " + std::string(arg);
+            return false;
+        }
+    }
+    if (!positional.empty()) cl.program = std::string(positional[0]);
+    if (positional.size() > 1) cl.argument = std::string(positional[1]);
+    if (cl.action == Action::List && !cl.program) {
+        problem = "--list needs a FILE";
+        return false;
+    }
+    return true;
+}
+
+int run_action(const CommandLine& cl) {
+    switch (cl.action) {
+    case Action::Help: std::fputs(kUsage, stdout); return 0;
+    case Action::Version: std::printf("runvex %s\n", VEX_VERSION); return 0;
+    default: break;
+    }
+    std::fprintf(stderr, "runvex: --list is not available in this build\n");
+    return 2;
+}
+
+std::unique_ptr<platform::Machine> make_machine(const CommandLine& cl) {
+    auto machine = std::make_unique<platform::Machine>();
+    machine->free_memory = cl.free_memory;
+    machine->stdio = std::make_unique<platform::KeyScriptStdio>(cl.keys);
+    return machine;
+}
+
+void finish_run(const CommandLine&, platform::Machine& machine, Runtime&) { machine.stdio->flush(); }
+
+}  // namespace vex::host

@@ -1,0 +1,38 @@
+// The runvex command line: options, then FILE, then the optional ARGUMENT.
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/machine.h"
+#include "runtime/core/runtime.h"
+
+namespace vex::host {
+
+enum class Action { Run, Help, Version, List };
+
+struct CommandLine {
+    Action action = Action::Run;
+    std::optional<std::string> program;   // launcher file with the program image
+    std::optional<std::string> argument;  // the program's command-line string
+    RunOptions run;
+    std::string frontend = "auto";
+    std::optional<std::string> keys;      // key script
+    uint32_t free_memory = 600000;
+};
+
+// False with `problem` set when the command line is not understood.
+bool parse_command_line(const std::vector<std::string_view>& args, CommandLine& cl, std::string& problem);
+
+// --help, --version, --list: prints and returns the exit status.
+int run_action(const CommandLine& cl);
+
+// The machine the program runs on, with the front end the options ask for.
+std::unique_ptr<platform::Machine> make_machine(const CommandLine& cl);
+
+// After the run: dumps and front-end clean-up.
+void finish_run(const CommandLine& cl, platform::Machine& machine, Runtime& rt);
+
+}  // namespace vex::host

@@ -1,0 +1,247 @@
+#include "runtime/core/loader.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "runtime/core/decimal.h"
+#include "runtime/core/errors.h"
+#include "runtime/core/runtime.h"
+#include "runtime/core/strings.h"
+
+namespace vex {
+namespace {
+
+constexpr uint32_t kSlack = 250;
+constexpr uint8_t kVersionTag = 0x52;  // 'R'
+
+[[noreturn]] void loader_error(Runtime& rt, uint16_t code) {
+    char line[32];
+    std::snprintf(line, sizeof line, "Error #%u\n", code);
+    rt.machine.stdio->write(line);
+    shutdown(rt);
+    throw ProgramEnd{RunResult{code, code, false}};
+}
+
+// Reads the image's fields; a read past the end of the file is error 235.
+class ImageReader {
+public:
+    ImageReader(Runtime& rt, const uint8_t* data, size_t size) : rt_(rt), data_(data), size_(size) {}
+
+    const uint8_t* take(size_t n) {
+        if (n > size_ - pos_) loader_error(rt_, 235);
+        const uint8_t* p = data_ + pos_;
+        pos_ += n;
+        return p;
+    }
+    // A 4-byte big-endian field of which the low 16 bits count.
+    uint16_t field() {
+        const uint8_t* p = take(4);
+        return static_cast<uint16_t>(p[2] << 8 | p[3]);
+    }
+    uint8_t field_last_byte() { return take(4)[3]; }
+
+private:
+    Runtime& rt_;
+    const uint8_t* data_;
+    size_t size_;
+    size_t pos_ = 0;
+};
+
+template <typename T>
+void size_variable_table(std::vector<T>& table, uint32_t capacity, uint32_t keep, LoadMode mode) {
+    if (mode == LoadMode::Fresh) {
+        table.assign(capacity, T{});
+        return;
+    }
+    table.resize(capacity);
+    for (uint32_t i = keep; i < capacity; ++i) table[i] = T{};
+}
+
+void read_constants(Runtime& rt, ImageReader& in) {
+    const uint16_t ints = in.field();
+    rt.int_consts.assign(ints, 0);
+    for (uint32_t i = 0; i < ints; ++i) {
+        const char* text = reinterpret_cast<const char*>(in.take(10));
+        rt.int_consts[i] = static_cast<int16_t>(decimal_to_long(text, 10));
+    }
+    const uint16_t longs = in.field();
+    rt.long_consts.assign(longs, 0);
+    for (uint32_t i = 0; i < longs; ++i) {
+        const char* text = reinterpret_cast<const char*>(in.take(15));
+        rt.long_consts[i] = decimal_to_long(text, 15);
+    }
+    const uint8_t version = in.take(4)[3];
+    const uint16_t reals = in.field();
+    rt.real_consts.assign(reals, 0.0f);
+    for (uint32_t i = 0; i < reals; ++i) {
+        const char* text = reinterpret_cast<const char*>(in.take(13));
+        rt.real_consts[i] = static_cast<float>(decimal_to_real(text, 13));
+    }
+    if (version != kVersionTag) {
+        rt.machine.stdio->write("Runtime library incorrect version");
+        wait_for_input(rt);
+        shutdown(rt);
+        throw ProgramEnd{RunResult{1, 0, false}};
+    }
+}
+
+void size_arenas(Runtime& rt) {
+    const uint64_t free = rt.machine.free_memory;
+    const uint32_t arena = static_cast<uint32_t>(std::min<uint64_t>(free * 35 / 100, 65535));
+    const uint32_t heap = static_cast<uint32_t>(std::min<uint64_t>(free * 50 / 100, 65535));
+    rt.control_table.assign(51 * 102, 0);
+    rt.arrays.fill(ArrayDescriptor{});
+    rt.array_base = 0;
+    rt.arena.assign(arena, 0);
+    rt.arena_top = 0;
+    rt.heap.assign(heap, 0);
+    rt.heap_hint = 0;
+}
+
+}  // namespace
+
+void release_unshared(Runtime& rt) {
+    const uint32_t shared = std::min<uint32_t>(rt.header.shared_arrays, rt.arrays.size());
+    for (uint32_t a = shared; a < rt.arrays.size(); ++a) {
+        ArrayDescriptor& d = rt.arrays[a];
+        if (d.type != 5) continue;
+        for (uint32_t e = d.start + 3u * d.dims; e + 6 <= d.end && e + 6 <= rt.arena.size(); e += 6) {
+            release_descriptor(rt, &rt.arena[e], true);
+        }
+    }
+    if (shared != 0) {
+        uint32_t free = 0;
+        for (;;) {
+            ArrayDescriptor* lowest = nullptr;
+            for (uint32_t a = 0; a < shared; ++a) {
+                ArrayDescriptor& d = rt.arrays[a];
+                if (d.type != 0 && d.start >= free && (!lowest || d.start < lowest->start)) lowest = &d;
+            }
+            if (!lowest) break;
+            const uint32_t size = lowest->end - lowest->start;
+            if (lowest->start > free && lowest->end <= rt.arena.size()) {
+                std::memmove(&rt.arena[free], &rt.arena[lowest->start], size);
+                lowest->start = free;
+                lowest->end = free + size;
+            }
+            free = lowest->end;
+        }
+        rt.arena_top = free;
+    }
+    for (uint32_t a = shared; a < rt.arrays.size(); ++a) {
+        if (rt.arrays[a].type != 0) {
+            rt.arrays[a].type = 0;
+            rt.arrays[a].start = 0;
+        }
+    }
+}
+
+void load_program_bytes(Runtime& rt, const uint8_t* file, size_t size, LoadMode mode) {
+    const bool fresh = mode == LoadMode::Fresh;
+    rt.trap_mode = 0;
+
+    if (size < kImageOffset) loader_error(rt, 235);
+    ImageReader in(rt, file + kImageOffset, size - kImageOffset);
+
+    in.field();  // reserved
+    const uint16_t left = in.field(), top = in.field(), right = in.field(), bottom = in.field();
+    const uint8_t* name = in.take(30);
+    if (fresh) {
+        rt.header.screen_left = left;
+        rt.header.screen_top = top;
+        rt.header.screen_right = right;
+        rt.header.screen_bottom = bottom;
+        std::memcpy(rt.header.program_name, name, 30);
+        rt.header.program_name[30] = 0;
+    }
+    rt.depth = 0;
+
+    rt.header.shared_ints = in.field();
+    rt.header.shared_longs = in.field();
+    rt.header.shared_reals = in.field();
+    rt.header.shared_arrays = in.field();
+    rt.header.shared_strings = in.field();
+    const uint8_t functions = in.field_last_byte();
+    if (functions > rt.user_functions.size()) {
+        std::fprintf(stderr, "runvex: the program declares %u user functions; at most 20 fit\n", functions);
+        loader_error(rt, 236);
+    }
+    for (uint32_t f = 0; f < functions; ++f) {
+        rt.user_functions[f].entry_offset = in.field();
+        rt.user_functions[f].result_kind = in.field_last_byte();
+    }
+    // A re-load overwrites the first F entries; later ones keep the old program's.
+    rt.user_function_count = fresh ? functions : std::max(rt.user_function_count, functions);
+
+    FrameRecord& main = rt.frames[0];
+    const uint32_t ints = in.field();
+    size_variable_table(rt.ints, ints + 1 + kSlack, rt.header.shared_ints, mode);
+    main.ints = static_cast<uint16_t>(ints + 1);
+    if (fresh) rt.palette_table.assign(256 * 4, 0);
+
+    const uint32_t longs = in.field();
+    size_variable_table(rt.longs, longs + 1 + kSlack, rt.header.shared_longs, mode);
+    main.longs = static_cast<uint16_t>(longs + 1);
+
+    const uint32_t reals = in.field();
+    size_variable_table(rt.reals, reals + 1 + kSlack, rt.header.shared_reals + 1u, mode);
+    main.reals = static_cast<uint16_t>(reals + 1);
+
+    in.field();  // reserved
+
+    const uint32_t strings = in.field();
+    const uint32_t capacity = strings + kSlack;
+    if (fresh) {
+        rt.strings.assign(capacity * 8, 0);
+    } else {
+        for (uint32_t s = rt.header.shared_strings; s < rt.string_capacity; ++s) {
+            uint8_t* desc = &rt.strings[s * 6];
+            if (descriptor_length(desc) != 0) release_descriptor(rt, desc, false);
+        }
+        rt.strings.resize(capacity * 8);
+        for (uint32_t s = rt.header.shared_strings; s < capacity; ++s) std::memset(&rt.strings[s * 6], 0, 6);
+    }
+    rt.string_capacity = capacity;
+    main.strings = static_cast<uint16_t>(strings + 1);
+
+    main.arrays = in.field();
+
+    read_constants(rt, in);
+
+    const uint16_t pool = in.field();
+    const uint8_t* pool_bytes = in.take(pool);
+    rt.string_pool.assign(pool_bytes, pool_bytes + pool);
+    rt.string_pool.push_back(0);
+    const uint16_t table = in.field();
+    const uint8_t* table_bytes = in.take(table);
+    rt.string_consts.assign(table_bytes, table_bytes + table);
+
+    rt.data_start = rt.data_pointer = in.field();
+    rt.return_depth = 0;
+
+    const uint16_t code_size = in.field();
+    const uint8_t* code = in.take(code_size);
+    std::fill(rt.code.begin(), rt.code.end(), 0);
+    std::memcpy(rt.code.data(), code, code_size);
+    rt.code_size = code_size;
+    rt.pc = 0;
+
+    rt.int_base = rt.long_base = rt.real_base = rt.string_base = 0;
+    if (fresh) size_arenas(rt);
+    else release_unshared(rt);
+}
+
+void load_program(Runtime& rt, const std::string& path, LoadMode mode) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) loader_error(rt, 235);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad()) loader_error(rt, 235);
+    load_program_bytes(rt, bytes.data(), bytes.size(), mode);
+}
+
+}  // namespace vex

@@ -1,0 +1,246 @@
+// Procedures and user functions: frames in the variable tables, copy-in and
+// copy-out of arguments, and the nested dispatcher run of a user function.
+#include <cstring>
+#include <string>
+
+#include "runtime/core/core_statements.h"
+#include "runtime/core/dispatcher.h"
+#include "runtime/core/error_table.h"
+#include "runtime/core/errors.h"
+#include "runtime/core/function_call.h"
+#include "runtime/core/operands.h"
+#include "runtime/core/strings.h"
+#include "runtime/core/variables.h"
+
+namespace vex {
+namespace {
+
+struct Bases {
+    uint32_t ints, longs, reals, strings, arrays;
+};
+
+Bases bases_of(const Runtime& rt) {
+    return {rt.int_base, rt.long_base, rt.real_base, rt.string_base, rt.array_base};
+}
+void set_bases(Runtime& rt, const Bases& b) {
+    rt.int_base = b.ints;
+    rt.long_base = b.longs;
+    rt.real_base = b.reals;
+    rt.string_base = b.strings;
+    rt.array_base = b.arrays;
+}
+// The caller's bases seen from a level whose caller's counts are in `rec`.
+Bases caller_bases(const Runtime& rt, const FrameRecord& rec) {
+    return {rt.int_base - rec.ints, rt.long_base - rec.longs, rt.real_base - rec.reals,
+            rt.string_base - rec.strings, rt.array_base - rec.arrays};
+}
+
+inline uint16_t code_word(const Runtime& rt, uint32_t at) {
+    return static_cast<uint16_t>(rt.code[at & 0xFFFF] << 8 | rt.code[(at + 1) & 0xFFFF]);
+}
+
+bool is_numeric_parameter(uint8_t kind) { return kind == kIntVarF || kind == kRealVarF || kind == kLongVarF || kind == kIntVar || kind == kRealVar || kind == kLongVar; }
+bool is_array_parameter(uint8_t kind) { return is_array_kind(kind); }
+bool is_string_parameter(uint8_t kind) { return kind == kStringVarF || kind == kStringVar; }
+bool is_string_variable(uint8_t kind) { return kind == kStringVar || kind == kStringVarF; }
+bool is_numeric_destination(uint8_t kind) {
+    switch (kind) {
+    case kRealVar: case kRealVarF: case kRealElem: case kRealElemF: case kIntVar: case kIntVarF:
+    case kIntElem: case kIntElemF: case kLongVar: case kLongVarF: case kLongElem: case kLongElemF:
+        return true;
+    default: return false;
+    }
+}
+
+// A whole array passed as an argument still carries subscript data; step over it.
+void skip_subscripts(Runtime& rt, Operand arg) {
+    if (!is_array_kind(arg.kind)) return;
+    const auto end = skip_operand(rt.code_view(), static_cast<size_t>(rt.pc) - 3);
+    if (!end) runtime_error(rt, kErrCodeOutOfRange, "an array argument runs past the end of the code");
+    rt.pc = static_cast<uint16_t>(*end);
+}
+
+// Reads one argument in the caller's frame: an expression argument for a
+// statement call, a plain operand for a user function.
+Operand read_argument(Runtime& rt, bool function_call) {
+    if (!function_call) eval_block(rt);
+    return read_operand(rt);
+}
+
+void call(Runtime& rt, unsigned arg_count, uint16_t entry, bool function_call) {
+    const uint16_t d = rt.depth;
+    if (d >= 49) runtime_error(rt, 530);
+    FrameRecord& rec = rt.frames[d];
+    const Bases caller = bases_of(rt);
+    const Bases callee{caller.ints + rec.ints, caller.longs + rec.longs, caller.reals + rec.reals,
+                       caller.strings + rec.strings, caller.arrays + rec.arrays};
+
+    rec.callee_ints = code_word(rt, entry + 5u);
+    rec.callee_arrays = code_word(rt, entry + 7u);
+    rec.callee_strings = code_word(rt, entry + 9u);
+    rec.callee_longs = code_word(rt, entry + 11u);
+    rec.callee_reals = code_word(rt, entry + 15u);
+    if (callee.ints + rec.callee_ints > rt.ints.size() || callee.reals + rec.callee_reals > rt.reals.size()) {
+        runtime_error(rt, 530);
+    }
+    if (callee.longs + rec.callee_longs > rt.longs.size() ||
+        callee.strings + rec.callee_strings > rt.string_capacity ||
+        callee.arrays + rec.callee_arrays > rt.arrays.size()) {
+        runtime_error(rt, kErrLocalsBeyondSlack, "the procedure's long, string or array locals do not fit");
+    }
+    set_bases(rt, callee);
+    std::memset(&rt.ints[callee.ints], 0, rec.callee_ints * sizeof(int16_t));
+    std::memset(&rt.reals[callee.reals], 0, rec.callee_reals * sizeof(float));
+
+    rec.arena_top = rt.arena_top;
+    rt.depth = static_cast<uint16_t>(d + 1);
+    FrameRecord& next = rt.frames[d + 1];
+    next.ints = rec.callee_ints;
+    next.arrays = rec.callee_arrays;
+    next.strings = rec.callee_strings;
+    next.reals = rec.callee_reals;
+    next.longs = rec.callee_longs;
+
+    rec.params_offset = static_cast<uint16_t>(entry + 17u);
+    const unsigned params = rt.code[(entry + 17u) & 0xFFFF];
+    if (params != arg_count) runtime_error(rt, 531);
+    rec.args_offset = rt.pc;
+
+    uint32_t param_at = entry + 18u;
+    for (unsigned i = 0; i < arg_count; ++i, param_at += 3) {
+        const Operand param{rt.code[param_at & 0xFFFF], code_word(rt, param_at + 1)};
+        set_bases(rt, caller);
+        const Operand arg = read_argument(rt, function_call);
+        if (is_array_parameter(param.kind)) {
+            const ArrayDescriptor shared = array_descriptor(rt, arg.kind, arg.index);
+            skip_subscripts(rt, arg);
+            set_bases(rt, callee);
+            array_descriptor(rt, param.kind, param.index) = shared;
+        } else if (is_string_parameter(param.kind)) {
+            if (is_string_variable(arg.kind)) {
+                uint8_t shared[6];
+                std::memcpy(shared, string_var(rt, arg.kind, arg.index), 6);
+                set_bases(rt, callee);
+                std::memcpy(string_var(rt, param.kind, param.index), shared, 6);
+            } else {
+                StrBuf text;
+                fetch_string(rt, arg, text);
+                set_bases(rt, callee);
+                assign_string_var(rt, param.kind, param.index, text.data(), text.len);
+            }
+        } else {
+            const double value = fetch_real(rt, arg);
+            set_bases(rt, callee);
+            if (is_numeric_parameter(param.kind)) numeric_assign(rt, param, value);
+        }
+    }
+    set_bases(rt, callee);
+    rec.continue_offset = rt.pc;
+    rt.pc = static_cast<uint16_t>(param_at);
+}
+
+void release_locals(Runtime& rt, const FrameRecord& rec) {
+    for (uint32_t a = rt.array_base; a < rt.array_base + rec.callee_arrays && a < rt.arrays.size(); ++a) {
+        ArrayDescriptor& d = rt.arrays[a];
+        if (d.type != kStringElem && d.type != kStringElemF) continue;
+        for (uint32_t e = d.start + 3u * d.dims; e + 6 <= d.end && e + 6 <= rt.arena.size(); e += 6) {
+            release_descriptor(rt, &rt.arena[e], true);
+        }
+    }
+    for (uint32_t s = rt.string_base; s < rt.string_base + rec.callee_strings && s < rt.string_capacity; ++s) {
+        uint8_t* desc = &rt.strings[s * 6];
+        if (descriptor_length(desc) != 0) release_descriptor(rt, desc, false);
+    }
+}
+
+void do_return(Runtime& rt, bool function_call) {
+    if (rt.depth == 0) runtime_error(rt, 529);
+    const uint16_t d = static_cast<uint16_t>(rt.depth - 1);
+    rt.depth = d;
+    FrameRecord& rec = rt.frames[d];
+    const Bases callee = bases_of(rt);
+    const Bases caller = caller_bases(rt, rec);
+
+    const unsigned params = rt.code[rec.params_offset];
+    rt.pc = rec.args_offset;
+    uint32_t param_at = rec.params_offset + 1u;
+    for (unsigned i = 0; i < params; ++i, param_at += 3) {
+        const Operand param{rt.code[param_at & 0xFFFF], code_word(rt, param_at + 1)};
+        set_bases(rt, caller);
+        const Operand arg = read_argument(rt, function_call);
+        set_bases(rt, callee);
+        if (is_array_parameter(param.kind)) {
+            array_descriptor(rt, param.kind, param.index) = ArrayDescriptor{};
+            set_bases(rt, caller);
+            skip_subscripts(rt, arg);
+        } else if (is_string_parameter(param.kind)) {
+            uint8_t* local = string_var(rt, param.kind, param.index);
+            set_bases(rt, caller);
+            if (is_string_variable(arg.kind)) {
+                std::memcpy(string_var(rt, arg.kind, arg.index), local, 6);
+                std::memset(local, 0, 6);
+            } else if (is_array_kind(arg.kind)) {
+                element_address(rt, arg);
+            }
+        } else {
+            const double value = is_numeric_parameter(param.kind) ? fetch_real(rt, param) : 0;
+            set_bases(rt, caller);
+            if (is_numeric_destination(arg.kind)) numeric_assign(rt, arg, value);
+            else if (arg.kind == kFunction) {
+                const auto end = skip_operand(rt.code_view(), static_cast<size_t>(rt.pc) - 3);
+                if (end) rt.pc = static_cast<uint16_t>(*end);
+            }
+        }
+    }
+    set_bases(rt, callee);
+    release_locals(rt, rec);
+    if (rt.arena_top != rec.arena_top) {
+        if (rt.arena_top > rec.arena_top && rt.arena_top <= rt.arena.size()) {
+            std::memset(&rt.arena[rec.arena_top], 0, rt.arena_top - rec.arena_top);
+        }
+        rt.arena_top = rec.arena_top;
+    }
+    set_bases(rt, caller);
+    rt.pc = rec.continue_offset;
+}
+
+}  // namespace
+
+void stmt_call(Runtime& rt) {
+    rt.pc = static_cast<uint16_t>(rt.pc + 2);
+    const uint16_t entry = read_word(rt);
+    const unsigned args = read_byte(rt);
+    call(rt, args, entry, false);
+}
+
+void stmt_procedure_return(Runtime& rt) { do_return(rt, false); }
+
+void stmt_end_function(Runtime& rt) { rt.leave_run = true; }
+
+double call_user_function(Runtime& rt, uint16_t code, StrBuf* out) {
+    const size_t slot = code < 180 ? code - 80u : code - 180u;
+    if (slot >= rt.user_function_count) {
+        runtime_error(rt, kErrNotAFunction, "user function " + std::to_string(code) + " is not in the program");
+    }
+    const UserFunctionEntry fn = rt.user_functions[slot];
+    const unsigned params = rt.code[(fn.entry_offset + 17u) & 0xFFFF];
+    const uint16_t statement = rt.statement_pc;
+    call(rt, params, fn.entry_offset, true);
+    run_dispatcher(rt, false);
+    rt.statement_pc = statement;
+
+    double value = 0;
+    switch (fn.result_kind & 0xFF) {
+    case kIntVar: case kIntVarF: value = int_var(rt, kIntVarF, 0); break;
+    case kRealVar: case kRealVarF: value = real_var(rt, kRealVarF, 0); break;
+    case kLongVar: case kLongVarF: value = long_var(rt, kLongVarF, 0); break;
+    case kStringVar: case kStringVarF:
+        if (out) read_descriptor(rt, string_var(rt, kStringVarF, 0), true, *out);
+        break;
+    default: break;
+    }
+    do_return(rt, true);
+    return value;
+}
+
+}  // namespace vex

@@ -1,0 +1,16 @@
+// Putting the machine back to rest, in this order, on every way out.
+#include "runtime/core/errors.h"
+#include "runtime/core/runtime.h"
+
+namespace vex {
+
+void shutdown(Runtime& rt) {
+    if (rt.shut_down) return;
+    rt.shut_down = true;
+    // Each subsystem adds its step here, in this order: let queued tones play
+    // out, Ctrl-Break checking off, digitised sound off, close every file
+    // channel, leave graphics mode, hide the mouse pointer twice, normal cursor.
+    rt.machine.stdio->flush();
+}
+
+}  // namespace vex

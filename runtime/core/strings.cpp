@@ -1,0 +1,237 @@
+#include "runtime/core/strings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "runtime/core/errors.h"
+#include "runtime/core/variables.h"
+
+namespace vex {
+namespace {
+
+constexpr uint16_t kFree = 0x0000;
+constexpr uint16_t kLast = 0xFFFF;
+constexpr uint32_t kReadCap = 2048;
+
+struct HeapFullCodes {
+    uint16_t search;   // no free block found while searching
+    uint16_t further;  // the block after a taken one lies in the reserve
+};
+constexpr HeapFullCodes kVariableCodes{243, 242};
+constexpr HeapFullCodes kElementCodes{241, 525};
+constexpr HeapFullCodes kTemporaryCodes{244, 245};
+
+inline uint16_t link_of(const Runtime& rt, uint32_t block) {
+    return static_cast<uint16_t>(rt.heap[block * 8] << 8 | rt.heap[block * 8 + 1]);
+}
+inline void set_link(Runtime& rt, uint32_t block, uint16_t link) {
+    rt.heap[block * 8] = static_cast<uint8_t>(link >> 8);
+    rt.heap[block * 8 + 1] = static_cast<uint8_t>(link);
+}
+// A block may be taken while its start stays at or below the heap size - 16.
+inline bool usable(const Runtime& rt, uint32_t block) {
+    return rt.heap.size() >= 16 && block * 8 <= rt.heap.size() - 16;
+}
+inline uint32_t first_block(const uint8_t* desc) { return static_cast<uint32_t>(desc[4] << 8 | desc[5]); }
+
+void set_length(uint8_t* desc, uint32_t len) {
+    desc[0] = 0;
+    desc[1] = static_cast<uint8_t>(len >> 8);
+    desc[2] = static_cast<uint8_t>(len);
+}
+
+// Frees a chain of `len` characters: at most ceil(len / 6) blocks, stopping
+// early at the end marker, so damaged links can never free foreign blocks
+// past the chain's own length.
+void release_chain(Runtime& rt, uint32_t block, uint32_t len) {
+    if (block < rt.heap_hint) rt.heap_hint = block;
+    uint32_t blocks = (len + 5) / 6;
+    while (blocks-- > 0 && usable(rt, block)) {
+        const uint16_t link = link_of(rt, block);
+        set_link(rt, block, kFree);
+        if (link == kLast || link == kFree) break;
+        block = link;
+    }
+}
+
+// Finds the first free block from `block` on.
+uint32_t find_free(Runtime& rt, uint32_t block, uint16_t full_code) {
+    for (;;) {
+        if (!usable(rt, block)) runtime_error(rt, full_code);
+        if (link_of(rt, block) == kFree) return block;
+        ++block;
+    }
+}
+
+// Takes blocks from the hint on for `len` characters; `previous` is the block
+// whose link receives the first new block, or -1 when the descriptor does.
+void allocate(Runtime& rt, uint8_t* desc, int64_t previous, const uint8_t* text, uint32_t len,
+              HeapFullCodes codes, uint32_t search_from) {
+    uint32_t block = find_free(rt, search_from, codes.search);
+    uint32_t copied = 0;
+    for (;;) {
+        if (previous < 0) {
+            desc[3] = 0;
+            desc[4] = static_cast<uint8_t>(block >> 8);
+            desc[5] = static_cast<uint8_t>(block);
+        } else {
+            set_link(rt, static_cast<uint32_t>(previous), static_cast<uint16_t>(block));
+        }
+        const uint32_t n = std::min<uint32_t>(6, len - copied);
+        std::memcpy(&rt.heap[block * 8 + 2], text + copied, n);
+        copied += n;
+        if (copied == len) {
+            set_link(rt, block, kLast);
+            rt.heap_hint = block + 1;
+            return;
+        }
+        set_link(rt, block, kLast);  // marks it taken while the search goes on
+        previous = block;
+        if (!usable(rt, block + 1)) runtime_error(rt, codes.further);
+        block = find_free(rt, block + 1, codes.search);
+    }
+}
+
+// Stores text into a descriptor: old blocks released, short text inline.
+void store(Runtime& rt, uint8_t* desc, const uint8_t* text, uint32_t len, HeapFullCodes codes, bool element) {
+    len = std::min<uint32_t>(len, StrBuf::kMax);
+    const uint32_t old = descriptor_length(desc);
+    if (old > 3) release_chain(rt, first_block(desc), old);
+    std::memset(desc, 0, 6);
+    set_length(desc, len);
+    if (len <= 3) {
+        std::memcpy(desc + 3, text, len);
+        return;
+    }
+    if (element && !usable(rt, rt.heap_hint)) {
+        rt.machine.stdio->write("svdatap error...");
+        wait_for_input(rt);
+        runtime_error(rt, 241);
+    }
+    allocate(rt, desc, -1, text, len, codes, rt.heap_hint);
+}
+
+}  // namespace
+
+uint16_t descriptor_length(const uint8_t* desc) { return static_cast<uint16_t>(desc[1] << 8 | desc[2]); }
+
+void read_descriptor(const Runtime& rt, const uint8_t* desc, bool capped, StrBuf& out) {
+    uint32_t len = descriptor_length(desc);
+    if (capped && len > kReadCap) len = kReadCap;
+    if (descriptor_length(desc) <= 3) {
+        out.assign(desc + 3, len);
+        return;
+    }
+    uint8_t* dst = out.reserve(len);
+    uint32_t copied = 0;
+    uint32_t block = first_block(desc);
+    while (copied < len && usable(rt, block)) {
+        const uint32_t n = std::min<uint32_t>(6, len - copied);
+        std::memcpy(dst + copied, &rt.heap[block * 8 + 2], n);
+        copied += n;
+        const uint16_t link = link_of(rt, block);
+        if (link == kLast || link == kFree) break;
+        block = link;
+    }
+    out.len = copied;
+}
+
+void assign_string_var(Runtime& rt, uint8_t kind, uint16_t index, const uint8_t* text, uint32_t len) {
+    const uint32_t at = (kind & kFrame) ? rt.string_base + index : index;
+    if (at >= rt.string_capacity) runtime_error(rt, 511);
+    store(rt, &rt.strings[at * 6], text, len, kVariableCodes, false);
+}
+
+void assign_string_element(Runtime& rt, uint32_t element, const uint8_t* text, uint32_t len) {
+    store(rt, &rt.arena[element], text, len, kElementCodes, true);
+}
+
+void string_assign(Runtime& rt, Operand op, const uint8_t* text, uint32_t len) {
+    switch (op.kind) {
+    case kStringVar: case kStringVarF: assign_string_var(rt, op.kind, op.index, text, len); break;
+    case kStringElem: case kStringElemF: assign_string_element(rt, element_address(rt, op), text, len); break;
+    default:
+        if (is_array_kind(op.kind)) element_address(rt, op);
+        break;
+    }
+}
+
+void release_descriptor(Runtime& rt, uint8_t* desc, bool /*by_length*/) {
+    const uint32_t len = descriptor_length(desc);
+    if (len > 3) release_chain(rt, first_block(desc), len);
+    std::memset(desc, 0, 6);
+}
+
+void build_temporary(Runtime& rt, int mode, uint16_t k, const uint8_t* text, uint32_t len) {
+    if (k >= 200) runtime_error(rt, 513);
+    uint8_t* desc = &rt.string_temps[k * 6u];
+    if (mode == 0) {
+        store(rt, desc, text, len, kVariableCodes, false);
+        return;
+    }
+    const uint32_t old = descriptor_length(desc);
+    len = std::min<uint32_t>(len, StrBuf::kMax - old);
+    const uint32_t total = old + len;
+    if (total <= 3) {
+        std::memcpy(desc + 3 + old, text, len);
+        set_length(desc, total);
+        return;
+    }
+    if (old <= 3) {
+        // The inline characters move to the heap together with the new ones.
+        uint8_t joined[3 + StrBuf::kMax];
+        std::memcpy(joined, desc + 3, old);
+        std::memcpy(joined + old, text, len);
+        std::memset(desc, 0, 6);
+        set_length(desc, total);
+        allocate(rt, desc, -1, joined, total, kTemporaryCodes, rt.heap_hint);
+        return;
+    }
+    // Walk to the last block and fill its free places first.
+    uint32_t last = first_block(desc);
+    for (uint32_t i = 1; i < (old + 5) / 6 && usable(rt, last); ++i) {
+        const uint16_t link = link_of(rt, last);
+        if (link == kLast || link == kFree) break;
+        last = link;
+    }
+    if (!usable(rt, last)) runtime_error(rt, 244);
+    const uint32_t used = old - ((old - 1) / 6) * 6;
+    const uint32_t fill = std::min<uint32_t>(6 - used, len);
+    std::memcpy(&rt.heap[last * 8 + 2 + used], text, fill);
+    set_length(desc, total);
+    if (fill == len) return;
+    if (!usable(rt, rt.heap_hint)) runtime_error(rt, 245);
+    allocate(rt, desc, last, text + fill, len - fill, kTemporaryCodes, rt.heap_hint);
+}
+
+void replace_substring(Runtime& rt, const uint8_t* source, uint32_t source_len) {
+    const Operand target = read_operand(rt);
+    const bool element = target.kind == kStringElem || target.kind == kStringElemF;
+    uint32_t element_at = 0;
+    if (element) element_at = element_address(rt, target);
+    else if (is_array_kind(target.kind)) element_address(rt, target);
+    const double start = fetch_real(rt, read_operand(rt));
+    double count = fetch_real(rt, read_operand(rt));
+    if (count > 2048) count = 2048;
+
+    StrBuf text;
+    if (element) read_descriptor(rt, &rt.arena[element_at], false, text);
+    else if (target.kind == kStringVar || target.kind == kStringVarF) fetch_string(rt, target, text);
+    else return;
+
+    const int32_t p0 = real_to_int32(start);
+    if (p0 > static_cast<int32_t>(text.len)) return;
+    int32_t p = p0 < 1 ? 1 : p0;  // a start below 1 writes from the first character
+    int32_t n = real_to_int32(count);
+    uint32_t from = 0;
+    while (n > 0 && p <= static_cast<int32_t>(text.len) && from < source_len) {
+        text.data()[p - 1] = source[from++];
+        ++p;
+        --n;
+    }
+    if (element) assign_string_element(rt, element_at, text.data(), text.len);
+    else assign_string_var(rt, target.kind, target.index, text.data(), text.len);
+}
+
+}  // namespace vex

@@ -1,0 +1,137 @@
+#include "runtime/core/variables.h"
+
+#include <cstring>
+#include <string>
+
+#include "runtime/core/error_table.h"
+#include "runtime/core/errors.h"
+
+namespace vex {
+namespace {
+
+[[noreturn]] void outside_table(Runtime& rt, const char* table, uint8_t kind, uint32_t index) {
+    runtime_error(rt, kErrVariableOutOfTable,
+                  std::string(table) + " index " + std::to_string(index) + " (operand kind " +
+                      std::to_string(kind) + ") is outside its table");
+}
+
+inline uint32_t based(uint8_t kind, uint16_t index, uint32_t base) {
+    return (kind & kFrame) ? base + index : index;
+}
+
+// Nested subscripts (a subscript that is itself an element) only come from
+// damaged code; the guard keeps the host stack safe.
+struct NestGuard {
+    Runtime& rt;
+    explicit NestGuard(Runtime& r) : rt(r) {
+        if (++rt.nesting > 200) runtime_error(rt, kErrNestingTooDeep);
+    }
+    ~NestGuard() { --rt.nesting; }
+};
+
+}  // namespace
+
+int16_t& int_var(Runtime& rt, uint8_t kind, uint16_t index) {
+    const uint32_t at = based(kind, index, rt.int_base);
+    if (at >= rt.ints.size()) outside_table(rt, "integer variable", kind, at);
+    return rt.ints[at];
+}
+
+int32_t& long_var(Runtime& rt, uint8_t kind, uint16_t index) {
+    const uint32_t at = based(kind, index, rt.long_base);
+    if (at >= rt.longs.size()) outside_table(rt, "long variable", kind, at);
+    return rt.longs[at];
+}
+
+float& real_var(Runtime& rt, uint8_t kind, uint16_t index) {
+    const uint32_t at = based(kind, index, rt.real_base);
+    if (at >= rt.reals.size()) outside_table(rt, "real variable", kind, at);
+    return rt.reals[at];
+}
+
+uint8_t* string_var(Runtime& rt, uint8_t kind, uint16_t index) {
+    const uint32_t at = based(kind, index, rt.string_base);
+    if (at >= rt.string_capacity) runtime_error(rt, 516);
+    return &rt.strings[at * 6];
+}
+
+ArrayDescriptor& array_descriptor(Runtime& rt, uint8_t kind, uint16_t index) {
+    const uint32_t at = based(kind, index, rt.array_base);
+    if (at >= rt.arrays.size()) outside_table(rt, "array", kind, at);
+    return rt.arrays[at];
+}
+
+uint32_t element_size(uint8_t kind) {
+    switch (kind & ~kFrame) {
+    case kStringElem: return 6;
+    case kIntElem: return 2;
+    default: return 4;  // real and long
+    }
+}
+
+uint32_t element_address(Runtime& rt, Operand op) {
+    NestGuard guard(rt);
+    const ArrayDescriptor& d = array_descriptor(rt, op.kind, op.index);
+    const unsigned count = read_byte(rt);
+    if (count != d.dims) runtime_error(rt, 523);
+    if (d.type == 0 || d.end > rt.arena.size() || d.start + 3u * d.dims > d.end) {
+        runtime_error(rt, kErrSubscriptOutOfRange,
+                      "array " + std::to_string(op.index) + " is used before it is declared");
+    }
+    int64_t offset = 0;
+    for (unsigned k = 0; k < count; ++k) {
+        const Operand s = read_operand(rt);
+        const int16_t sub = fetch_integer(rt, s);
+        const uint32_t h = d.start + 3 * k;
+        const int16_t bound = static_cast<int16_t>(rt.arena[h + 1] << 8 | rt.arena[h + 2]);
+        if (sub < 0 || sub > bound) {
+            runtime_error(rt, kErrSubscriptOutOfRange,
+                          "subscript " + std::to_string(sub) + " of array " + std::to_string(op.index) +
+                              " is outside 0 to " + std::to_string(bound));
+        }
+        offset = offset * (bound + 1) + sub;
+    }
+    const uint32_t size = element_size(op.kind);
+    const int64_t at = d.start + 3 * int64_t{d.dims} + offset * size;
+    if (at + size > d.end) {
+        runtime_error(rt, kErrSubscriptOutOfRange,
+                      "element of array " + std::to_string(op.index) + " lies outside its block");
+    }
+    return static_cast<uint32_t>(at);
+}
+
+void numeric_assign(Runtime& rt, Operand op, double value) {
+    switch (op.kind) {
+    case kRealVar: case kRealVarF: real_var(rt, op.kind, op.index) = static_cast<float>(value); break;
+    case kRealElem: case kRealElemF:
+        set_arena_float(rt, element_address(rt, op), static_cast<float>(value));
+        break;
+    case kIntVar: case kIntVarF: int_var(rt, op.kind, op.index) = real_to_int16(value); break;
+    case kIntElem: case kIntElemF: set_arena_int16(rt, element_address(rt, op), real_to_int16(value)); break;
+    case kLongVar: case kLongVarF: long_var(rt, op.kind, op.index) = real_to_int32(value); break;
+    case kLongElem: case kLongElemF: set_arena_int32(rt, element_address(rt, op), real_to_int32(value)); break;
+    case kStringElem: case kStringElemF: element_address(rt, op); break;  // its subscripts are read all the same
+    default: break;
+    }
+}
+
+int16_t arena_int16(const Runtime& rt, uint32_t at) {
+    int16_t v;
+    std::memcpy(&v, &rt.arena[at], 2);
+    return v;
+}
+int32_t arena_int32(const Runtime& rt, uint32_t at) {
+    int32_t v;
+    std::memcpy(&v, &rt.arena[at], 4);
+    return v;
+}
+float arena_float(const Runtime& rt, uint32_t at) {
+    float v;
+    std::memcpy(&v, &rt.arena[at], 4);
+    return v;
+}
+void set_arena_int16(Runtime& rt, uint32_t at, int16_t v) { std::memcpy(&rt.arena[at], &v, 2); }
+void set_arena_int32(Runtime& rt, uint32_t at, int32_t v) { std::memcpy(&rt.arena[at], &v, 4); }
+void set_arena_float(Runtime& rt, uint32_t at, float v) { std::memcpy(&rt.arena[at], &v, 4); }
+
+}  // namespace vex
