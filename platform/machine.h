@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/dos/dos.h"
 #include "platform/dos_stdio.h"
 
 namespace vex::platform {
@@ -12,8 +13,14 @@ namespace vex::platform {
 struct Machine {
     std::unique_ptr<DosStdio> stdio = std::make_unique<HostStdio>();
 
+    // Drives, files, directories and the command interpreter.
+    Dos dos;
+
     // Far memory DOS reports as free when the program starts (bytes).
     uint32_t free_memory = 600000;
+    // The DOS version the start-up reads (get version, function 30h).
+    uint8_t dos_version_major = 5;
+    uint8_t dos_version_minor = 0;
 
     // Set asynchronously by Ctrl-Break (SIGINT) or a termination request;
     // the runtime looks at it at its polling points.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "runtime/core/core_statements.h"
+#include "runtime/functions/random.h"
 
 namespace vex {
 namespace {
@@ -48,7 +49,7 @@ constexpr Row kRows[] = {
     {30, {"fontdef", "eeeeeeeeeeeeeee", nullptr, "graphics", "font definition"}},
     {31, {"nop.31", "ww", stmt_skip, "core", "no operation"}},
     {32, {"palette", "ee", nullptr, "graphics", "palette"}},
-    {33, {"randomize", "e", nullptr, "functions", "randomize"}},
+    {33, {"randomize", "e", functions::randomize_statement, "functions", "randomize"}},
     {34, {"font", "e", nullptr, "graphics", "font selection"}},
     {35, {"loadimage", "eeeeeeeeeee", nullptr, "graphics", "load screen image file"}},
     {36, {"saveimage", "eeeeeeee", nullptr, "graphics", "save screen image file"}},
