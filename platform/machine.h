@@ -7,6 +7,15 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos_stdio.h"
+#include "platform/clock/machine_clock.h"
+#include "platform/input/front_end.h"
+#include "platform/input/key_queue.h"
+#include "platform/input/mouse_driver.h"
+#include "platform/input/scan_codes.h"
+#include "platform/printer/printer.h"
+#include "platform/video/bell.h"
+#include "platform/video/text_mirror.h"
+#include "platform/video/text_screen.h"
 
 namespace vex::platform {
 
@@ -21,6 +30,18 @@ struct Machine {
     // The DOS version the start-up reads (get version, function 30h).
     uint8_t dos_version_major = 5;
     uint8_t dos_version_minor = 0;
+
+    // The console: text screen of page 0 and its copy to a host stream, the
+    // BIOS keyboard buffer, the mouse driver, the clock, the printer, the bell.
+    TextScreen screen;
+    TextMirror mirror;
+    KeyQueue keyboard;
+    MouseDriver mouse;
+    MachineClock clock;
+    Printer printer;
+    Bell bell;
+    // Who shows this machine; none in plain tests (no input will ever come).
+    std::unique_ptr<FrontEnd> front_end;
 
     // Set asynchronously by Ctrl-Break (SIGINT) or a termination request;
     // the runtime looks at it at its polling points.

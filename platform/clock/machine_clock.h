@@ -1,0 +1,47 @@
+// The machine's clock: milliseconds since local midnight and the BIOS tick
+// count (18.2 ticks a second). A real clock follows the host; a virtual clock
+// moves only when the machine says time passes (the program's polling and its
+// waits), so runs with timers are repeatable and never sleep.
+#pragma once
+#include <chrono>
+#include <cstdint>
+
+namespace vex::platform {
+
+class MachineClock {
+public:
+    static constexpr uint64_t kMsPerDay = 86400000;
+    // Ticks per day of the PC timer (1193180 / 65536 per second).
+    static constexpr uint32_t kTicksPerDay = 1573040;
+
+    MachineClock();
+
+    // Virtual clock: starts at local midnight of day 0 and moves only by advance().
+    void set_virtual(bool v);
+    bool is_virtual() const { return virtual_; }
+
+    // Milliseconds since the start of the run (monotonic).
+    uint64_t elapsed_ms() const;
+    // Milliseconds since local midnight, wrapping at 24 hours.
+    uint64_t ms_since_midnight() const;
+    // The BIOS time-of-day tick count.
+    uint32_t ticks() const;
+
+    // Virtual clock: time moves on by `ms`. Real clock: nothing.
+    void advance(uint64_t ms) {
+        if (virtual_) virtual_ms_ += ms;
+    }
+    // A polling point: the virtual clock moves on by a small step.
+    void poll_step() { advance(1); }
+    // The machine idles for up to `ms` (a wait with nothing to do): the
+    // virtual clock jumps, the real one sleeps.
+    void idle(uint64_t ms);
+
+private:
+    bool virtual_ = false;
+    uint64_t virtual_ms_ = 0;
+    std::chrono::steady_clock::time_point start_;
+    uint64_t start_of_day_ms_ = 0;  // local time of day at start (real clock)
+};
+
+}  // namespace vex::platform

@@ -1,0 +1,45 @@
+// A copy of what the program writes to the screen, as a UTF-8 stream on a
+// host file (standard output in the headless front end). Text is buffered and
+// written out at the next input, when the buffer fills, and at the end of the run.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace vex::platform {
+
+class TextMirror {
+public:
+    TextMirror() = default;
+    TextMirror(const TextMirror&) = delete;
+    TextMirror& operator=(const TextMirror&) = delete;
+    ~TextMirror() { flush(); }
+
+    // nullptr turns the mirror off.
+    void set_output(std::FILE* out) {
+        flush();
+        out_ = out;
+    }
+    bool enabled() const { return out_ != nullptr; }
+
+    // A glyph of code page 437, shown as the Unicode character of its meaning.
+    void glyph(uint8_t ch);
+    // A line break.
+    void newline() {
+        if (!out_) return;
+        pending_.push_back('\n');
+        if (pending_.size() >= kFlushAt) flush();
+    }
+    void flush();
+
+private:
+    static constexpr size_t kFlushAt = 1 << 16;
+
+    std::FILE* out_ = nullptr;
+    std::string pending_;
+};
+
+// The UTF-8 text of one glyph as the screen shows it (byte 0 is a blank).
+const std::string& glyph_utf8(uint8_t ch);
+
+}  // namespace vex::platform
