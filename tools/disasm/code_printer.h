@@ -1,0 +1,25 @@
+// The code part of a listing: statements in the assembly language, procedure
+// headers, labels for every jump target that starts a line, raw bytes where
+// the code does not parse.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "tools/vexasm/image_parts.h"
+
+namespace vex::disasm {
+
+struct CodeListing {
+    std::string text;
+    uint32_t data_start = 0;     // the DATA start vexasm derives from the DATA statements shown
+    std::set<size_t> labels;     // offsets that have a label line
+
+    // "L123" when the offset has a label, else the number.
+    std::string target_text(size_t offset) const;
+};
+
+CodeListing list_code(const vexasm::ImageParts& parts);
+
+}  // namespace vex::disasm
