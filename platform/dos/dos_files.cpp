@@ -1,0 +1,265 @@
+#include "platform/dos/dos_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/dos/dos_share.h"
+
+namespace vex::platform {
+namespace {
+
+int host_access(uint16_t access) {
+    switch (access) {
+    case kOpenWrite: return O_WRONLY;
+    case kOpenReadWrite: return O_RDWR;
+    default: return O_RDONLY;
+    }
+}
+
+}  // namespace
+
+FileTable::OpenFile* FileTable::file(int handle) {
+    const int slot = handle - kFirstHandle;
+    if (slot < 0 || slot >= kMaxHandles || files_[slot].fd < 0) return nullptr;
+    return &files_[slot];
+}
+
+const FileTable::OpenFile* FileTable::file(int handle) const {
+    const int slot = handle - kFirstHandle;
+    if (slot < 0 || slot >= kMaxHandles || files_[slot].fd < 0) return nullptr;
+    return &files_[slot];
+}
+
+bool FileTable::is_open(int handle) const { return file(handle) != nullptr; }
+
+DosError FileTable::open(const std::string& host_path, bool exists, uint16_t flags, uint8_t share_mode, int& handle) {
+    handle = -1;
+    const uint16_t access = flags & kOpenAccessMask;
+    if (access == kOpenAccessMask) return DosError::kInvalidAccess;
+    switch (share_mode & 0x70) {
+    case kShareCompatibility: case kShareDenyReadWrite: case kShareDenyWrite: case kShareDenyRead:
+    case kShareDenyNone: break;
+    default: return DosError::kInvalidAccess;
+    }
+    int slot = 0;
+    while (slot < kMaxHandles && files_[slot].fd >= 0) ++slot;
+    if (slot == kMaxHandles) return DosError::kTooManyOpenFiles;
+
+    if (!exists && !(flags & kOpenCreate)) return DosError::kFileNotFound;
+    if (exists && (flags & kOpenCreate) && (flags & kOpenExclusive)) return DosError::kFileExists;
+
+    // Never through a link (the drive table has resolved them) and never a
+    // device or pipe, whose open or read could wait for ever.
+    int host_flags = host_access(access) | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+    if (!exists) host_flags |= O_CREAT | O_EXCL;
+    const int fd = ::open(host_path.c_str(), host_flags, 0666);
+    if (fd < 0) return dos_error_from_errno(errno);
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return DosError::kAccessDenied;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+
+    OpenFile f;
+    f.fd = fd;
+    f.access = access;
+    f.text = (flags & kOpenText) != 0;
+    f.buffered = access == kOpenWrite;
+    f.lock_fd = fd;
+    f.lock_writable = access != kOpenRead;
+    if (access != kOpenReadWrite) {
+        const int rw = ::open(host_path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (rw >= 0) {
+            f.lock_fd = rw;
+            f.lock_writable = true;
+        }
+    }
+    const DosError shared = claim_share(f.lock_fd, f.lock_writable, access != kOpenWrite, access != kOpenRead, share_mode);
+    if (shared == DosError::kNone && exists && (flags & kOpenTruncate) && ftruncate(fd, 0) != 0) {
+        const DosError e = dos_error_from_errno(errno);
+        if (f.lock_fd != fd) ::close(f.lock_fd);
+        ::close(fd);
+        return e;
+    }
+    if (shared != DosError::kNone) {
+        if (f.lock_fd != fd) ::close(f.lock_fd);
+        ::close(fd);
+        return shared;
+    }
+    files_[slot] = std::move(f);
+    handle = slot + kFirstHandle;
+    return DosError::kNone;
+}
+
+DosError FileTable::write_all(int fd, const uint8_t* p, size_t n) {
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return dos_error_from_errno(errno);
+        }
+        if (w == 0) return DosError::kDiskFull;
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return DosError::kNone;
+}
+
+DosError FileTable::drain(OpenFile& f) {
+    if (!f.pending.empty()) {
+        const DosError e = write_all(f.fd, f.pending.data(), f.pending.size());
+        f.pending.clear();
+        if (e != DosError::kNone && f.write_error == DosError::kNone) f.write_error = e;
+    }
+    const DosError e = f.write_error;
+    f.write_error = DosError::kNone;
+    return e;
+}
+
+DosError FileTable::flush(int handle) {
+    OpenFile* f = file(handle);
+    if (!f) return DosError::kInvalidHandle;
+    return drain(*f);
+}
+
+DosError FileTable::close(int handle) {
+    OpenFile* f = file(handle);
+    if (!f) return DosError::kInvalidHandle;
+    DosError e = drain(*f);
+    if (f->lock_fd != f->fd) ::close(f->lock_fd);
+    if (::close(f->fd) != 0 && e == DosError::kNone && errno != EINTR) e = dos_error_from_errno(errno);
+    *f = OpenFile{};
+    return e;
+}
+
+void FileTable::close_all() {
+    for (int slot = 0; slot < kMaxHandles; ++slot) {
+        if (files_[slot].fd >= 0) close(slot + kFirstHandle);
+    }
+}
+
+DosError FileTable::write(int handle, const uint8_t* buf, uint32_t n) {
+    OpenFile* f = file(handle);
+    if (!f) return DosError::kInvalidHandle;
+    if (f->access == kOpenRead) return DosError::kAccessDenied;
+    if (!f->buffered) {
+        if (!f->text) return write_all(f->fd, buf, n);
+        for (uint32_t i = 0; i < n; ++i) {
+            static const uint8_t crlf[2] = {13, 10};
+            const DosError e = buf[i] == 10 ? write_all(f->fd, crlf, 2) : write_all(f->fd, buf + i, 1);
+            if (e != DosError::kNone) return e;
+        }
+        return DosError::kNone;
+    }
+    for (uint32_t i = 0; i < n; ++i) {
+        if (f->text && buf[i] == 10) f->pending.push_back(13);
+        f->pending.push_back(buf[i]);
+        if (f->pending.size() >= kGather) {
+            const DosError e = drain(*f);
+            if (e != DosError::kNone) return e;
+        }
+    }
+    // A failure seen while gathering is reported by the next write.
+    return DosError::kNone;
+}
+
+DosError FileTable::read(int handle, uint8_t* buf, uint32_t n, uint32_t& got) {
+    got = 0;
+    OpenFile* f = file(handle);
+    if (!f) return DosError::kInvalidHandle;
+    if (f->access == kOpenWrite) return DosError::kAccessDenied;
+    const DosError pending = drain(*f);
+    if (pending != DosError::kNone) return pending;
+    ssize_t r;
+    do {
+        r = ::read(f->fd, buf, n);
+    } while (r < 0 && errno == EINTR);
+    if (r < 0) return DosError::kReadFault;
+    got = static_cast<uint32_t>(r);
+    if (!f->text) return DosError::kNone;
+    // Text translation: CR LF reads as LF, and byte 26 ends the data (the
+    // position is left on it).
+    uint32_t out = 0;
+    for (uint32_t i = 0; i < got; ++i) {
+        if (buf[i] == 26) {
+            lseek(f->fd, -static_cast<off_t>(got - i), SEEK_CUR);
+            break;
+        }
+        if (buf[i] == 13) {
+            uint8_t next = 0;
+            if (i + 1 < got) next = buf[i + 1];
+            else if (pread(f->fd, &next, 1, lseek(f->fd, 0, SEEK_CUR)) != 1) next = 0;
+            if (next == 10) continue;
+        }
+        buf[out++] = buf[i];
+    }
+    got = out;
+    return DosError::kNone;
+}
+
+DosError FileTable::seek(int handle, int64_t offset, SeekFrom from, uint32_t& position) {
+    OpenFile* f = file(handle);
+    if (!f) return DosError::kInvalidHandle;
+    const DosError pending = drain(*f);
+    if (pending != DosError::kNone) return pending;
+    const int whence = from == SeekFrom::kStart ? SEEK_SET : from == SeekFrom::kCurrent ? SEEK_CUR : SEEK_END;
+    const off_t at = lseek(f->fd, static_cast<off_t>(offset), whence);
+    if (at < 0) return DosError::kSeekError;
+    position = static_cast<uint32_t>(at);
+    return DosError::kNone;
+}
+
+DosError FileTable::tell(int handle, uint32_t& position) { return seek(handle, 0, SeekFrom::kCurrent, position); }
+
+DosError FileTable::length(int handle, uint32_t& bytes) {
+    OpenFile* f = file(handle);
+    if (!f) return DosError::kInvalidHandle;
+    const DosError pending = drain(*f);
+    if (pending != DosError::kNone) return pending;
+    struct stat st {};
+    if (fstat(f->fd, &st) != 0) return DosError::kAccessDenied;
+    bytes = static_cast<uint32_t>(std::min<off_t>(st.st_size, 0xFFFFFFFF));
+    return DosError::kNone;
+}
+
+DosError FileTable::at_end(int handle, bool& end) {
+    uint32_t position = 0, bytes = 0;
+    DosError e = tell(handle, position);
+    if (e == DosError::kNone) e = length(handle, bytes);
+    end = position >= bytes;
+    return e;
+}
+
+DosError FileTable::lock(int handle, uint32_t offset, uint32_t length, bool unlock) {
+    OpenFile* f = file(handle);
+    if (!f) return DosError::kInvalidHandle;
+    const DosError pending = drain(*f);
+    if (pending != DosError::kNone) return pending;
+    const uint64_t start = offset, end = uint64_t{offset} + length;
+    if (unlock) {
+        // DOS unlocks only a region exactly as it was locked.
+        for (size_t i = 0; i < f->regions.size(); ++i) {
+            if (f->regions[i] == std::make_pair(offset, length)) {
+                const DosError e = lock_region(f->lock_fd, f->lock_writable, start, length, true);
+                if (e == DosError::kNone) f->regions.erase(f->regions.begin() + static_cast<long>(i));
+                return e;
+            }
+        }
+        return DosError::kLockViolation;
+    }
+    // Host locks of one descriptor merge; DOS refuses a second lock over a
+    // locked byte even through the same handle.
+    for (const auto& [o, l] : f->regions) {
+        if (length > 0 && l > 0 && start < uint64_t{o} + l && uint64_t{o} < end) return DosError::kLockViolation;
+    }
+    const DosError e = lock_region(f->lock_fd, f->lock_writable, start, length, false);
+    if (e == DosError::kNone) f->regions.emplace_back(offset, length);
+    return e;
+}
+
+}  // namespace vex::platform

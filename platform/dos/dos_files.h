@@ -1,0 +1,80 @@
+// DOS file handles on host file descriptors: open with share modes, text or
+// binary translation, read, write, seek, and region locks.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/dos/dos_error.h"
+
+namespace vex::platform {
+
+// Open flags in the run-time library's sopen form; the low two bits are the
+// access code (3 is invalid). The open statement ors its access byte into them.
+enum : uint16_t {
+    kOpenRead = 0x0000,
+    kOpenWrite = 0x0001,
+    kOpenReadWrite = 0x0002,
+    kOpenAccessMask = 0x0003,
+    kOpenCreate = 0x0100,
+    kOpenTruncate = 0x0200,
+    kOpenExclusive = 0x0400,
+    kOpenText = 0x4000,
+    kOpenBinary = 0x8000,
+};
+
+enum class SeekFrom { kStart = 0, kCurrent = 1, kEnd = 2 };
+
+class FileTable {
+public:
+    static constexpr int kFirstHandle = 5;  // 0..4 are DOS's standard devices
+    static constexpr int kMaxHandles = 40;
+
+    FileTable() = default;
+    FileTable(const FileTable&) = delete;
+    FileTable& operator=(const FileTable&) = delete;
+    ~FileTable() { close_all(); }
+
+    // `host_path` comes from the drive table: real, and `exists` tells
+    // whether it names an existing entry.
+    DosError open(const std::string& host_path, bool exists, uint16_t flags, uint8_t share_mode, int& handle);
+    DosError close(int handle);
+    DosError read(int handle, uint8_t* buf, uint32_t n, uint32_t& got);
+    // Writes all n bytes or reports why not (a full disk among others).
+    // Output of write-only handles is gathered and goes to the file at the
+    // latest on the next other operation on the handle, or on close.
+    DosError write(int handle, const uint8_t* buf, uint32_t n);
+    DosError flush(int handle);
+    DosError seek(int handle, int64_t offset, SeekFrom from, uint32_t& position);
+    DosError tell(int handle, uint32_t& position);
+    DosError at_end(int handle, bool& end);
+    DosError length(int handle, uint32_t& bytes);
+    DosError lock(int handle, uint32_t offset, uint32_t length, bool unlock);
+    bool is_open(int handle) const;
+    void close_all();
+
+private:
+    struct OpenFile {
+        int fd = -1;
+        int lock_fd = -1;  // == fd, or a read-write descriptor of the same file for the locks
+        bool lock_writable = false;
+        bool text = false;
+        bool buffered = false;
+        uint16_t access = 0;
+        std::vector<uint8_t> pending;  // gathered output, already translated
+        DosError write_error = DosError::kNone;
+        std::vector<std::pair<uint32_t, uint32_t>> regions;  // locked (offset, length)
+    };
+    static constexpr size_t kGather = 4096;
+
+    OpenFile* file(int handle);
+    const OpenFile* file(int handle) const;
+    DosError drain(OpenFile& f);
+    static DosError write_all(int fd, const uint8_t* p, size_t n);
+
+    std::array<OpenFile, kMaxHandles> files_{};
+};
+
+}  // namespace vex::platform

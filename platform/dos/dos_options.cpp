@@ -1,0 +1,28 @@
+#include "platform/dos/dos_options.h"
+
+namespace vex::platform {
+
+bool parse_dos_option(std::string_view arg, DosOptions& options, std::string& problem) {
+    if (arg == "--no-shell") {
+        options.no_shell = true;
+        return true;
+    }
+    constexpr std::string_view kDrive = "--drive=";
+    if (arg.substr(0, kDrive.size()) != kDrive) return false;
+    const std::string_view spec = arg.substr(kDrive.size());
+    char letter = spec.empty() ? 0 : spec[0];
+    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
+    if (spec.size() < 3 || letter < 'A' || letter > 'Z' || spec[1] != ':') {
+        problem = "--drive wants a drive letter, a colon and a host folder, as in --drive=D:/data";
+        return true;
+    }
+    options.drive_dirs[letter - 'A'] = std::string(spec.substr(2));
+    return true;
+}
+
+const char* dos_options_usage() {
+    return "  --drive=X:DIR   show host folder DIR as drive X: (C: is the current folder unless given)\n"
+           "  --no-shell      the command statement runs nothing\n";
+}
+
+}  // namespace vex::platform
