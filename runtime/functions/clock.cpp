@@ -4,7 +4,13 @@
 
 namespace vex::functions {
 
-ClockReading read_clock(const Runtime&) {
+namespace {
+// The BIOS counter wraps at midnight after 0x1800B0 ticks.
+constexpr uint64_t kTicksPerDay = 0x1800B0;
+constexpr uint64_t kCentisecondsPerDay = 8640000;
+}  // namespace
+
+ClockReading read_clock(const platform::Machine&) {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     std::tm local{};
@@ -24,7 +30,7 @@ ClockReading read_clock(const Runtime&) {
 uint32_t bios_ticks_since_midnight(const ClockReading& c) {
     const uint64_t centis = ((uint64_t(c.hour) * 60 + uint64_t(c.minute)) * 60 + uint64_t(c.second)) * 100 +
                             uint64_t(c.hundredths);
-    return static_cast<uint32_t>(centis * 1193182u / (65536u * 100u));
+    return static_cast<uint32_t>(centis * kTicksPerDay / kCentisecondsPerDay);
 }
 
 }  // namespace vex::functions

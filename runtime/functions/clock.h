@@ -4,8 +4,8 @@
 #pragma once
 #include <cstdint>
 
-namespace vex {
-struct Runtime;
+namespace vex::platform {
+struct Machine;
 }
 
 namespace vex::functions {
@@ -16,9 +16,9 @@ struct ClockReading {
     int hour = 0, minute = 0, second = 0, hundredths = 0;
 };
 
-ClockReading read_clock(const Runtime& rt);
+ClockReading read_clock(const platform::Machine& machine);
 
-// The PIT ticks at 1193182 / 65536 Hz (about 18.2065 per second).
+// The BIOS counts 0x1800B0 ticks a day (about 18.2065 per second).
 uint32_t bios_ticks_since_midnight(const ClockReading& c);
 
 }  // namespace vex::functions

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "runtime/core/runtime.h"
 #include "runtime/core/str_buf.h"
 
 namespace vex::functions {
@@ -30,15 +31,15 @@ float timer_seconds(uint32_t ticks) {
     return static_cast<float>(static_cast<float>(ticks) / 18.2);
 }
 
-double fn_timer(Runtime& rt, StrBuf*) { return timer_seconds(bios_ticks_since_midnight(read_clock(rt))); }
+double fn_timer(Runtime& rt, StrBuf*) { return timer_seconds(bios_ticks_since_midnight(read_clock(rt.machine))); }
 
 double fn_time_text(Runtime& rt, StrBuf* out) {
-    out->assign(time_text(read_clock(rt)));
+    out->assign(time_text(read_clock(rt.machine)));
     return 0;
 }
 
 double fn_date_text(Runtime& rt, StrBuf* out) {
-    out->assign(date_text(read_clock(rt)));
+    out->assign(date_text(read_clock(rt.machine)));
     return 0;
 }
 

@@ -28,7 +28,7 @@ double fn_random_integer(Runtime& rt, StrBuf*) {
 
 void randomize_statement(Runtime& rt) {
     arg_real(rt);  // the argument never seeds the generator
-    rt.random_state = seed_from_clock(read_clock(rt).calendar_seconds);
+    rt.random_state = seed_from_clock(read_clock(rt.machine).calendar_seconds);
 }
 
 }  // namespace vex::functions
