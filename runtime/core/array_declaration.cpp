@@ -20,14 +20,14 @@ void stmt_dim(Runtime& rt) {
     for (unsigned k = 0; k < dims; ++k) {
         bounds[k] = static_cast<float>(arg_real(rt));
         // The count is kept as a 32-bit integer after each dimension.
-        count = std::trunc(count * (double{bounds[k]} + 1));
+        count = std::trunc(count * (static_cast<double>(bounds[k]) + 1));
         if (count < 0 || count > 65535.0 * 65535.0) count = -1;
         if (count < 0) break;
     }
-    const int64_t size = count < 0 ? -1 : static_cast<int64_t>(count) * element_size(op.kind) + 3 * int64_t{dims};
+    const int64_t size = count < 0 ? -1 : static_cast<int64_t>(count) * element_size(op.kind) + 3 * static_cast<int64_t>(dims);
     d.start = rt.arena_top;
     d.dims = static_cast<uint16_t>(dims);
-    const int64_t top = int64_t{rt.arena_top} + size;
+    const int64_t top = static_cast<int64_t>(rt.arena_top) + size;
     if (size < 0 || top > static_cast<int64_t>(rt.arena.size()) - 10) {
         runtime_error(rt, 524);
     }

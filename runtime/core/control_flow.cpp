@@ -123,7 +123,7 @@ void stmt_for(Runtime& rt) {
     loop.exit_offset = read_word(rt);
     loop.body_offset = rt.pc;
 
-    const double limit = loop.int_limit ? double{loop.limit_int} : double{loop.limit_real};
+    const double limit = loop.int_limit ? static_cast<double>(loop.limit_int) : static_cast<double>(loop.limit_real);
     const bool enter = loop.step_sign >= 0 ? limit >= start : limit <= start;
     if (!enter) {
         rt.pc = loop.exit_offset;
@@ -134,12 +134,12 @@ void stmt_for(Runtime& rt) {
 void stmt_next(Runtime& rt) {
     if (rt.loop_depth == 0) runtime_error(rt, kErrLoopStackFull, "loop step without an active counted loop");
     const LoopLevel& loop = rt.loops[rt.loop_depth];
-    const double step = loop.int_step ? double{loop.step_sign} : double{loop.step_real};
+    const double step = loop.int_step ? static_cast<double>(loop.step_sign) : static_cast<double>(loop.step_real);
     bool go_on;
     if (loop.var_kind == kRealVar || loop.var_kind == kRealVarF) {
         float& v = real_var(rt, loop.var_kind, loop.var_index);
         v = static_cast<float>(v + step);
-        const double limit = loop.int_limit ? double{loop.limit_int} : double{loop.limit_real};
+        const double limit = loop.int_limit ? static_cast<double>(loop.limit_int) : static_cast<double>(loop.limit_real);
         go_on = loop.step_sign >= 0 ? v <= limit : v >= limit;
     } else if (loop.var_kind == kIntVar) {
         int16_t& v = int_var(rt, loop.var_kind, loop.var_index);
@@ -161,7 +161,7 @@ void stmt_next(Runtime& rt) {
         rt.pc = loop.subscript_pc;
         const double stored = fetch_real(rt, var);
         rt.pc = resume;
-        const double limit = loop.int_limit ? double{loop.limit_int} : double{loop.limit_real};
+        const double limit = loop.int_limit ? static_cast<double>(loop.limit_int) : static_cast<double>(loop.limit_real);
         go_on = loop.step_sign >= 0 ? stored <= limit : stored >= limit;
     }
     if (go_on) {

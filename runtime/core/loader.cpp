@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -18,6 +19,8 @@ namespace {
 
 constexpr uint32_t kSlack = 250;
 constexpr uint8_t kVersionTag = 0x52;  // 'R'
+// Launcher, then the largest image the 16-bit counts allow, with room to spare.
+constexpr uintmax_t kMaxFileSize = 8u << 20;
 
 [[noreturn]] void loader_error(Runtime& rt, uint16_t code) {
     char line[32];
@@ -237,6 +240,13 @@ void load_program_bytes(Runtime& rt, const uint8_t* file, size_t size, LoadMode 
 }
 
 void load_program(Runtime& rt, const std::string& path, LoadMode mode) {
+    // Only regular files of a size an image can have: a device or a pipe
+    // would never end.
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::is_regular_file(status)) loader_error(rt, 235);
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || size > kMaxFileSize) loader_error(rt, 235);
     std::ifstream file(path, std::ios::binary);
     if (!file) loader_error(rt, 235);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "runtime/console/console_state.h"
 #include "runtime/core/statement_layout.h"
 
 namespace vex {
@@ -130,6 +131,7 @@ struct Runtime {
     std::vector<uint8_t> heap;   // string heap of 8-byte blocks
     uint32_t heap_hint = 0;
     std::vector<uint8_t> palette_table;   // 256 x 4 bytes
+    console::ConsoleState console;        // print position, text area, printer, cursor, mouse, display
     std::vector<uint8_t> control_table;   // 51 x 102 bytes
 
     uint16_t trap_mode = 0;

@@ -92,7 +92,7 @@ uint32_t element_address(Runtime& rt, Operand op) {
         offset = offset * (bound + 1) + sub;
     }
     const uint32_t size = element_size(op.kind);
-    const int64_t at = d.start + 3 * int64_t{d.dims} + offset * size;
+    const int64_t at = d.start + 3 * static_cast<int64_t>(d.dims) + offset * size;
     if (at + size > d.end) {
         runtime_error(rt, kErrSubscriptOutOfRange,
                       "element of array " + std::to_string(op.index) + " lies outside its block");

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs what building and testing runvex needs on Debian 12.
+# Safe to run again: packages already present are left alone.
+set -euo pipefail
+
+# Build: compiler, build system, unit-test framework.
+BUILD_PACKAGES=(g++ cmake make git pkg-config libgtest-dev)
+# Fuzzing: clang with libFuzzer.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+# Peers the tests compare with.
+TEST_PACKAGES=(python3)
+
+want=("${BUILD_PACKAGES[@]}")
+if [ "${1:-}" != "--build-only" ]; then
+    want+=("${FUZZ_PACKAGES[@]}" "${TEST_PACKAGES[@]}")
+fi
+
+missing=()
+for p in "${want[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
