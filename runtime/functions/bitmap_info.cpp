@@ -1,6 +1,7 @@
 #include "runtime/functions/bitmap_info.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "runtime/core/errors.h"
 #include "runtime/core/variables.h"
@@ -56,10 +57,10 @@ OpenedBitmap open_bitmap(Runtime& rt) {
     next_string(rt, name);
     OpenedBitmap b;
     b.dest = read_destination(rt);
-    std::FILE* f = b.dest.is_long_element ? open_dos_file_for_reading(rt, name.view()) : nullptr;
-    if (!f) runtime_error(rt, kErrBitmapOpen, "bitmap file cannot be opened or the target is not a long array element");
-    b.info = read_bitmap_info(f);
-    std::fclose(f);
+    uint8_t bytes[kBitmapBytesRead];
+    const int32_t got = b.dest.is_long_element ? read_file_start(rt, name.view(), bytes, sizeof bytes) : -1;
+    if (got < 0) runtime_error(rt, kErrBitmapOpen, "bitmap file cannot be opened or the target is not a long array element");
+    b.info = parse_bitmap_info(bytes, static_cast<size_t>(got));
     if (!b.info.signature_ok) runtime_error(rt, kErrBitmapSignature, "not a bitmap file (no BM signature)");
     return b;
 }
@@ -73,24 +74,21 @@ int palette_entry_count(int32_t planes, int32_t bits_per_pixel) {
     return 2;
 }
 
-BitmapInfo read_bitmap_info(std::FILE* f) {
+BitmapInfo parse_bitmap_info(const uint8_t* bytes, size_t n) {
+    uint8_t b[kBitmapBytesRead] = {};
+    std::memcpy(b, bytes, std::min(n, sizeof b));
     BitmapInfo info;
-    uint8_t file_header[14] = {};
-    if (std::fread(file_header, 1, sizeof file_header, f) < 2 || file_header[0] != 'B' || file_header[1] != 'M') {
-        return info;
-    }
+    if (n < 2 || b[0] != 'B' || b[1] != 'M') return info;
     info.signature_ok = true;
 
-    uint8_t h[40] = {};
-    std::fread(h, 1, sizeof h, f);
+    const uint8_t* h = b + 14;
     static constexpr int kOffsets[11] = {0, 4, 8, 12, 14, 16, 20, 24, 28, 32, 36};
     for (int i = 0; i < 11; ++i) {
         info.header[i] = (i == kPlanes || i == kBitsPerPixel) ? le16_signed(h + kOffsets[i]) : le32(h + kOffsets[i]);
     }
 
     info.palette_entries = palette_entry_count(info.header[kPlanes], info.header[kBitsPerPixel]);
-    uint8_t table[1024] = {};
-    std::fread(table, 1, sizeof table, f);
+    const uint8_t* table = b + 54;
     for (int i = 0; i < info.palette_entries; ++i) {
         const uint8_t* e = table + 4 * i;  // blue, green, red, reserved
         info.palette[i] = int32_t{e[0]} << 16 | int32_t{e[1]} << 8 | int32_t{e[2]};

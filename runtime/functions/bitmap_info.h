@@ -3,7 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <cstdio>
+#include <cstddef>
 
 namespace vex {
 struct Runtime;
@@ -28,10 +28,13 @@ struct BitmapInfo {
     std::array<int32_t, 256> palette{};      // 0xBBGGRR per entry
 };
 
-// Reads what the functions use from an open BMP file: the 14-byte file
-// header, the 40-byte information header and up to 1024 bytes of colour
-// table. Bytes past the end of a short file read as zero.
-BitmapInfo read_bitmap_info(std::FILE* f);
+// The bytes the functions read from the start of a file: the 14-byte file
+// header, the 40-byte information header and up to 1024 bytes of colour table.
+constexpr size_t kBitmapBytesRead = 14 + 40 + 1024;
+
+// Takes apart the first bytes of a file; bytes past the end of a short file
+// read as zero.
+BitmapInfo parse_bitmap_info(const uint8_t* bytes, size_t n);
 
 // Number of palette entries the palette function stores.
 int palette_entry_count(int32_t planes, int32_t bits_per_pixel);

@@ -2,35 +2,27 @@
 
 #include <ctime>
 
+#include "platform/machine.h"
+
 namespace vex::functions {
 
-namespace {
-// The BIOS counter wraps at midnight after 0x1800B0 ticks.
-constexpr uint64_t kTicksPerDay = 0x1800B0;
-constexpr uint64_t kCentisecondsPerDay = 8640000;
-}  // namespace
-
-ClockReading read_clock(const platform::Machine&) {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    std::tm local{};
-    localtime_r(&now.tv_sec, &local);
+ClockReading read_clock(const platform::Machine& machine) {
     ClockReading c;
-    c.calendar_seconds = now.tv_sec;
+    const uint64_t ms = machine.clock.ms_since_midnight();
+    const uint64_t seconds = ms / 1000;
+    c.hour = static_cast<int>(seconds / 3600);
+    c.minute = static_cast<int>(seconds / 60 % 60);
+    c.second = static_cast<int>(seconds % 60);
+
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
     c.year = local.tm_year + 1900;
     c.month = local.tm_mon + 1;
     c.day = local.tm_mday;
-    c.hour = local.tm_hour;
-    c.minute = local.tm_min;
-    c.second = local.tm_sec > 59 ? 59 : local.tm_sec;  // a leap second is not a DOS time
-    c.hundredths = static_cast<int>(now.tv_nsec / 10000000);
+    // A virtual clock's run starts at midnight of day 0, so its seeds repeat too.
+    c.calendar_seconds = machine.clock.is_virtual() ? static_cast<int64_t>(seconds) : static_cast<int64_t>(now);
     return c;
-}
-
-uint32_t bios_ticks_since_midnight(const ClockReading& c) {
-    const uint64_t centis = ((uint64_t(c.hour) * 60 + uint64_t(c.minute)) * 60 + uint64_t(c.second)) * 100 +
-                            uint64_t(c.hundredths);
-    return static_cast<uint32_t>(centis * kTicksPerDay / kCentisecondsPerDay);
 }
 
 }  // namespace vex::functions

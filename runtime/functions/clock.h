@@ -1,6 +1,6 @@
-// The machine's clock as the date, time and timer functions see it: the
-// DOS date and time, the BIOS tick count since midnight and the calendar
-// time that seeds the random generator. Read from the host's local time.
+// The machine's clock as the date, time and timer functions and the
+// randomize statement see it. The time of day is the machine clock's (which
+// may be virtual); the date is the host's, as the machine has no calendar.
 #pragma once
 #include <cstdint>
 
@@ -13,12 +13,9 @@ namespace vex::functions {
 struct ClockReading {
     int64_t calendar_seconds = 0;  // since 1970-01-01 00:00 UTC
     int year = 1980, month = 1, day = 1;
-    int hour = 0, minute = 0, second = 0, hundredths = 0;
+    int hour = 0, minute = 0, second = 0;
 };
 
 ClockReading read_clock(const platform::Machine& machine);
-
-// The BIOS counts 0x1800B0 ticks a day (about 18.2065 per second).
-uint32_t bios_ticks_since_midnight(const ClockReading& c);
 
 }  // namespace vex::functions

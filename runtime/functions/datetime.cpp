@@ -31,7 +31,7 @@ float timer_seconds(uint32_t ticks) {
     return static_cast<float>(static_cast<float>(ticks) / 18.2);
 }
 
-double fn_timer(Runtime& rt, StrBuf*) { return timer_seconds(bios_ticks_since_midnight(read_clock(rt.machine))); }
+double fn_timer(Runtime& rt, StrBuf*) { return timer_seconds(rt.machine.clock.ticks()); }
 
 double fn_time_text(Runtime& rt, StrBuf* out) {
     out->assign(time_text(read_clock(rt.machine)));

@@ -1,9 +1,7 @@
-// What the built-in functions ask of DOS: the current directory of a drive
-// and opening a file by its DOS name. Until the machine carries its drive
-// table, drive C: is the host's current directory (so its current directory
-// is its root) and no other drive exists.
+// What the built-in functions ask of the machine's DOS: the current
+// directory of a drive and the bytes at the start of a file.
 #pragma once
-#include <cstdio>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -18,11 +16,12 @@ namespace vex::functions {
 // for a drive that does not exist.
 bool drive_current_directory(const Runtime& rt, int drive, std::string& path);
 
-// The default drive, 1 = A:.
-int default_drive(const Runtime& rt);
+// The default drive's current directory with its drive: C:\DATA, or C:\.
+std::string current_directory_text(const Runtime& rt);
 
-// Opens a file by its DOS name for binary reading; nullptr when DOS would
-// not find it. The name ends at its first NUL byte.
-std::FILE* open_dos_file_for_reading(const Runtime& rt, std::string_view dos_name);
+// Opens a file by its DOS name for reading and reads up to `n` bytes from its
+// start; the count read, or -1 when DOS cannot open it. The name ends at
+// its first NUL byte.
+int32_t read_file_start(Runtime& rt, std::string_view dos_name, uint8_t* buf, uint32_t n);
 
 }  // namespace vex::functions

@@ -88,13 +88,7 @@ double fn_command_line(Runtime& rt, StrBuf* out) {
 }
 
 double fn_current_directory(Runtime& rt, StrBuf* out) {
-    out->clear();
-    const int drive = default_drive(rt);
-    std::string path;
-    if (!drive_current_directory(rt, drive, path)) return 0;
-    const char head[3] = {static_cast<char>('A' + drive - 1), ':', '\\'};
-    out->assign(std::string_view(head, 3));
-    out->append(path);
+    out->assign(current_directory_text(rt));
     return 0;
 }
 

@@ -17,18 +17,20 @@ TEST(TimeAndDateTexts, FixedWidthForms) {
     EXPECT_EQ(date_text(c), "12/31/2031");
 }
 
-TEST(Timer, TicksSinceMidnightOver18Point2) {
+TEST(Timer, TicksOver18Point2) {
     EXPECT_EQ(timer_seconds(0), 0.0f);
     EXPECT_EQ(timer_seconds(1), static_cast<float>(1 / 18.2));
     EXPECT_NEAR(timer_seconds(1), 0.0549, 0.0001);
+    EXPECT_NEAR(timer_seconds(1573039), 86430, 1);  // just before midnight: a little past 86400
+}
 
-    ClockReading c;
-    EXPECT_EQ(bios_ticks_since_midnight(c), 0u);
-    c.hundredths = 6;  // 0.06 s: past the first tick at 0.0549 s
-    EXPECT_EQ(bios_ticks_since_midnight(c), 1u);
-    c.hour = 23, c.minute = 59, c.second = 59, c.hundredths = 99;
-    EXPECT_EQ(bios_ticks_since_midnight(c), 1573039u);  // the day has 0x1800B0 = 1573040 ticks
-    EXPECT_NEAR(timer_seconds(1573039), 86430, 1);
+TEST(Clock, VirtualClockGivesTheTimeOfDay) {
+    platform::Machine machine;
+    machine.clock.set_virtual(true);
+    machine.clock.advance((9 * 3600 + 5 * 60 + 7) * 1000 + 999);
+    const ClockReading c = read_clock(machine);
+    EXPECT_EQ(time_text(c), "09:05:07");
+    EXPECT_EQ(c.calendar_seconds, 9 * 3600 + 5 * 60 + 7);
 }
 
 TEST(Clock, HostReadingIsAValidDosDateAndTime) {
@@ -37,7 +39,6 @@ TEST(Clock, HostReadingIsAValidDosDateAndTime) {
     EXPECT_GE(c.year, 2020);
     EXPECT_TRUE(c.month >= 1 && c.month <= 12 && c.day >= 1 && c.day <= 31);
     EXPECT_TRUE(c.hour >= 0 && c.hour <= 23 && c.minute >= 0 && c.minute <= 59 && c.second <= 59);
-    EXPECT_TRUE(c.hundredths >= 0 && c.hundredths <= 99);
     EXPECT_EQ(time_text(c).size(), 8u);
     EXPECT_EQ(date_text(c).size(), 10u);
 }
