@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "core/image_builder.h"
+#include "runtime/core/operands.h"
+#include "runtime/core/strings.h"
+
+namespace vex::test {
+namespace {
+
+uint16_t length_of(const uint8_t* desc) { return static_cast<uint16_t>(desc[1] << 8 | desc[2]); }
+uint16_t block_of(const uint8_t* desc) { return static_cast<uint16_t>(desc[4] << 8 | desc[5]); }
+uint16_t link_of(const Runtime& rt, uint16_t block) {
+    return static_cast<uint16_t>(rt.heap[block * 8] << 8 | rt.heap[block * 8 + 1]);
+}
+
+Image assign_constants(std::vector<std::string> texts, std::vector<uint16_t> targets) {
+    Image image;
+    image.string_consts = texts;
+    for (size_t i = 0; i < targets.size(); ++i) {
+        image.code.op(61).value(kStringConst, static_cast<uint16_t>(i + 1)).value(kStringVar, targets[i]);
+    }
+    image.code.op(0);
+    return image;
+}
+
+TEST(StringHeap, ShortStringsStayInTheDescriptorLongOnesChainBlocks) {
+    InProcessRun run{assign_constants({"ABC", "ABCD", "ABCDEFGHIJKLM"}, {1, 2, 3})};
+    const uint8_t* s1 = &run.rt.strings[6];
+    EXPECT_EQ(length_of(s1), 3);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(s1 + 3), 3), "ABC");
+    const uint8_t* s2 = &run.rt.strings[12];
+    EXPECT_EQ(block_of(s2), 0);
+    EXPECT_EQ(link_of(run.rt, 0), 0xFFFF);
+    const uint8_t* s3 = &run.rt.strings[18];
+    EXPECT_EQ(block_of(s3), 1);
+    EXPECT_EQ(link_of(run.rt, 1), 2);
+    EXPECT_EQ(link_of(run.rt, 2), 3);
+    EXPECT_EQ(link_of(run.rt, 3), 0xFFFF);
+    EXPECT_EQ(run.rt.heap[3 * 8 + 2], 'M');
+    EXPECT_EQ(run.rt.heap_hint, 4u);
+}
+
+TEST(StringHeap, ReassignmentReleasesOldBlocksAndLowersTheHint) {
+    // s1 = 13 chars (blocks 0-2), s2 = 4 chars (block 3), s1 = 7 chars: reuses 0 and 1.
+    InProcessRun run{assign_constants({"ABCDEFGHIJKLM", "WXYZ", "1234567"}, {1, 2, 1})};
+    const uint8_t* s1 = &run.rt.strings[6];
+    EXPECT_EQ(length_of(s1), 7);
+    EXPECT_EQ(block_of(s1), 0);
+    EXPECT_EQ(link_of(run.rt, 0), 1);
+    EXPECT_EQ(link_of(run.rt, 1), 0xFFFF);
+    EXPECT_EQ(link_of(run.rt, 2), 0x0000);
+    EXPECT_EQ(run.rt.heap_hint, 2u);
+    StrBuf text;
+    read_descriptor(run.rt, s1, true, text);
+    EXPECT_EQ(text.view(), "1234567");
+}
+
+TEST(StringHeap, AppendFillsTheLastBlockFirst) {
+    // temporary 0 = "ABCD" + "XYZ": seven characters in two blocks.
+    Image image;
+    image.string_consts = {"ABCD", "XYZ"};
+    image.code.op(61).block().record(43, 0, 0).operand(kStringConst, 1).operand(kStringConst, 2).end_block()
+        .operand(kStringTemp, 0).value(kStringVar, 1).op(0);
+    InProcessRun run{image};
+    const uint8_t* temp = &run.rt.string_temps[0];
+    EXPECT_EQ(length_of(temp), 7);
+    const uint16_t first = block_of(temp);
+    const uint16_t second = link_of(run.rt, first);
+    EXPECT_NE(second, 0xFFFF);
+    EXPECT_EQ(link_of(run.rt, second), 0xFFFF);
+    StrBuf text;
+    read_descriptor(run.rt, temp, true, text);
+    EXPECT_EQ(text.view(), "ABCDXYZ");
+}
+
+TEST(StringHeap, VariablesReadBackAtMost2048Characters) {
+    InProcessRun run{assign_constants({std::string(3000, 'q')}, {1})};
+    StrBuf text;
+    read_descriptor(run.rt, &run.rt.strings[6], true, text);
+    EXPECT_EQ(text.len, 2048u);
+    read_descriptor(run.rt, &run.rt.strings[6], false, text);
+    EXPECT_EQ(text.len, 3000u);
+}
+
+TEST(StringHeap, FullHeapErrorsForVariables) {
+    // 1000 bytes free: a 500-byte heap; blocks 0 to 60 lie below the 16-byte reserve.
+    InProcessRun exact{assign_constants({std::string(366, 'a')}, {1}), "", 1000};
+    EXPECT_EQ(exact.result.exit_status, 0);
+    // A further block of a chain would lie in the reserve: 242.
+    InProcessRun longer{assign_constants({std::string(367, 'a')}, {1}), "", 1000};
+    EXPECT_EQ(longer.result.error_code, 242);
+    // No free block left for the first block of a new string: 243.
+    InProcessRun full{assign_constants({std::string(366, 'a'), "ABCD"}, {1, 2}), "", 1000};
+    EXPECT_EQ(full.result.error_code, 243);
+}
+
+struct ReplaceCase {
+    const char* text;
+    double start, count;
+    const char* source;
+    const char* expected;
+};
+
+TEST(StringHeap, SubstringReplacement) {
+    const ReplaceCase cases[] = {
+        {"ABCDE", 2, 2, "XY", "AXYDE"}, {"ABCDE", 6, 2, "XY", "ABCDE"}, {"ABCDE", 4, 9, "XYZ", "ABCXY"},
+        {"ABCDE", 1, 9, "X", "XBCDE"},  {"ABCDE", 0, 1, "X", "XBCDE"},
+    };
+    for (const auto& c : cases) {
+        Image image;
+        image.string_consts = {c.text, c.source};
+        image.real_consts = {c.start, c.count};
+        image.code.op(61).value(kStringConst, 1).value(kStringVar, 1);
+        image.code.op(61).value(kStringConst, 2).block().end_block().operand(kFunction, 104).operand(kStringVar, 1)
+            .operand(kRealConst, 0).operand(kRealConst, 1);
+        image.code.op(0);
+        InProcessRun run{image};
+        StrBuf text;
+        read_descriptor(run.rt, &run.rt.strings[6], true, text);
+        EXPECT_EQ(text.view(), c.expected) << c.text << " " << c.start << " " << c.count;
+    }
+}
+
+TEST(StringHeap, StringsAreByteStringsWithNul) {
+    InProcessRun run{assign_constants({std::string("A\0B\0C\0D", 7)}, {1})};
+    StrBuf text;
+    read_descriptor(run.rt, &run.rt.strings[6], true, text);
+    EXPECT_EQ(std::string(text.view()), std::string("A\0B\0C\0D", 7));
+}
+
+TEST(StringHeap, RealConstantAsStringIs600) {
+    Image image;
+    image.string_consts = {"A"};
+    image.real_consts = {1};
+    image.code.op(61).block().record(43, 0, 0).operand(kStringConst, 1).operand(kRealConst, 0).end_block()
+        .operand(kStringTemp, 0).value(kStringVar, 1).op(0);
+    InProcessRun run{image};
+    EXPECT_EQ(run.result.error_code, 600);
+}
+
+}  // namespace
+}  // namespace vex::test
