@@ -43,6 +43,13 @@ struct Machine {
     // Who shows this machine; none in plain tests (no input will ever come).
     std::unique_ptr<FrontEnd> front_end;
 
+    // A polling point of the runtime: the virtual clock steps on and the
+    // front end looks at the host.
+    void poll_host() {
+        clock.poll_step();
+        if (front_end) front_end->poll(*this);
+    }
+
     // Set asynchronously by Ctrl-Break (SIGINT) or a termination request;
     // the runtime looks at it at its polling points.
     std::atomic<int> break_signal{0};

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "runtime/console/console_statements.h"
 #include "runtime/functions/function_handlers.h"
 
 namespace vex {
@@ -19,8 +20,8 @@ constexpr Row kRows[] = {
     {3, {"floor", "n", 'n', functions::fn_floor, "functions"}},
     {5, {"len", "s", 'n', functions::fn_length, "functions"}},
     {11, {"val", "s", 'n', functions::fn_value, "functions"}},
-    {12, {"csrlin", "", 'n', nullptr, "console"}},
-    {13, {"pos", "n", 'n', nullptr, "console"}},
+    {12, {"csrlin", "", 'n', console::fn_cursor_row, "console"}},
+    {13, {"pos", "n", 'n', console::fn_cursor_column, "console"}},
     {15, {"rnd", "", 'n', functions::fn_random_fraction, "functions"}},
     {18, {"eof", "n", 'n', nullptr, "files"}},
     {19, {"fre", "", 'n', functions::fn_free_memory, "functions"}},
@@ -32,10 +33,10 @@ constexpr Row kRows[] = {
     {25, {"fix", "n", 'n', functions::fn_truncate, "functions"}},
     {26, {"loc", "n", 'n', nullptr, "files"}},
     {27, {"comstat", "n", 'n', nullptr, "files"}},
-    {28, {"mousereset", "", 'n', nullptr, "console"}},
-    {29, {"mousex", "", 'n', nullptr, "console"}},
-    {30, {"mousey", "", 'n', nullptr, "console"}},
-    {31, {"mousebutton", "", 'n', nullptr, "console"}},
+    {28, {"mousereset", "", 'n', console::fn_mouse_reset, "console"}},
+    {29, {"mousex", "", 'n', console::fn_mouse_x, "console"}},
+    {30, {"mousey", "", 'n', console::fn_mouse_y, "console"}},
+    {31, {"mousebutton", "", 'n', console::fn_mouse_button, "console"}},
     {32, {"point", "nn", 'n', nullptr, "graphics"}},
     {33, {"gpos", "n", 'n', nullptr, "graphics"}},
     {34, {"fontmetric", "n", 'n', nullptr, "graphics"}},
@@ -52,7 +53,7 @@ constexpr Row kRows[] = {
     {45, {"soundstatus", "n", 'n', nullptr, "sound"}},
     {46, {"zero.46", "n", 'n', functions::fn_zero, "functions"}},
     {47, {"sqr", "n", 'n', functions::fn_sqr, "functions"}},
-    {100, {"inkey", "", 's', nullptr, "console"}},
+    {100, {"inkey", "", 's', console::fn_inkey, "console"}},
     {101, {"chr", "n", 's', functions::fn_character, "functions"}},
     {102, {"right", "sn", 's', functions::fn_right_part, "functions"}},
     {103, {"left", "sn", 's', functions::fn_left_part, "functions"}},
@@ -66,7 +67,7 @@ constexpr Row kRows[] = {
     {111, {"dir", "s", 's', nullptr, "files"}},
     {112, {"dirkind", "sn", 's', nullptr, "files"}},
     {113, {"ucase", "s", 's', functions::fn_upper_case, "functions"}},
-    {114, {"tab", "n", 's', nullptr, "console"}},
+    {114, {"tab", "n", 's', console::fn_tab, "console"}},
     {115, {"cominput0", "n", 's', nullptr, "files"}},
     {116, {"cominput", "nn", 's', nullptr, "files"}},
     {117, {"sysname", "x", 's', functions::fn_system_name, "functions"}},

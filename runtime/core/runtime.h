@@ -10,6 +10,7 @@
 #include "platform/machine.h"
 #include "runtime/console/console_state.h"
 #include "runtime/core/statement_layout.h"
+#include "runtime/files/files_state.h"
 
 namespace vex {
 
@@ -133,6 +134,7 @@ struct Runtime {
     std::vector<uint8_t> palette_table;   // 256 x 4 bytes
     console::ConsoleState console;        // print position, text area, printer, cursor, mouse, display
     std::vector<uint8_t> control_table;   // 51 x 102 bytes
+    files::FilesState files;              // file channels and the directory search
 
     uint16_t trap_mode = 0;
     bool shut_down = false;

@@ -1,4 +1,5 @@
 // Putting the machine back to rest, in this order, on every way out.
+#include "runtime/console/console_statements.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/runtime.h"
 
@@ -10,6 +11,7 @@ void shutdown(Runtime& rt) {
     // Each subsystem adds its step here, in this order: let queued tones play
     // out, Ctrl-Break checking off, digitised sound off, close every file
     // channel, leave graphics mode, hide the mouse pointer twice, normal cursor.
+    console::console_shutdown(rt);  // mouse pointer, cursor, printer, screen mirror
     rt.machine.stdio->flush();
 }
 

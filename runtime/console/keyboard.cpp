@@ -1,0 +1,137 @@
+#include "runtime/console/keyboard.h"
+
+#include <cstdio>
+
+#include "runtime/console/character_writer.h"
+#include "runtime/core/dispatcher.h"
+#include "runtime/core/errors.h"
+#include "runtime/core/runtime.h"
+
+namespace vex::console {
+namespace {
+
+using platform::key_char;
+using platform::key_scan;
+
+// Keys arrive from the host at polling points; look only when none waits.
+void fetch_host_keys(Runtime& rt) {
+    if (!rt.machine.keyboard.waiting()) rt.machine.poll_host();
+}
+
+// Nothing queued: let the front end wait for host input.
+void wait_for_host_input(Runtime& rt) {
+    platform::Machine& m = rt.machine;
+    m.mirror.flush();
+    if (!m.front_end || !m.front_end->wait_for_input(m)) end_without_input(rt);
+}
+
+}  // namespace
+
+void end_without_input(Runtime& rt) {
+    rt.machine.mirror.flush();
+    rt.machine.stdio->flush();
+    std::fprintf(stderr,
+                 "runvex: the program waits for a key and no more input will come "
+                 "(the key script is done and standard input is at its end); the run ends\n");
+    end_program(rt, 0);
+}
+
+uint16_t key_read(Runtime& rt) {
+    fetch_host_keys(rt);
+    return rt.machine.keyboard.read();
+}
+
+uint16_t key_peek(Runtime& rt) {
+    fetch_host_keys(rt);
+    return rt.machine.keyboard.peek();
+}
+
+bool key_waiting(Runtime& rt) {
+    fetch_host_keys(rt);
+    return rt.machine.keyboard.waiting();
+}
+
+uint16_t editor_key_wait(Runtime& rt) {
+    for (;;) {
+        poll_machine(rt);
+        if (key_waiting(rt)) {
+            const uint16_t p = rt.machine.keyboard.read();
+            if (key_char(p) != 0) return p;
+            const uint8_t scan = key_scan(p);
+            if (scan == 75 || scan == 77 || scan == 83) return p;
+            continue;
+        }
+        wait_for_host_input(rt);
+    }
+}
+
+namespace {
+
+void write_hidden(Runtime& rt, uint8_t ch) {
+    hide_pointer(rt);
+    put_char(rt, ch);
+    show_pointer(rt);
+}
+
+}  // namespace
+
+uint16_t line_editor(Runtime& rt, LineBuffer& b, bool string_target) {
+    constexpr uint16_t kMaxLine = 256;
+    uint16_t i = 0, n = 0;
+    uint8_t last = 0;
+    const bool pixel_mode = rt.console.display.screen_mode >= kPixelMode;
+    while (i < kMaxLine && last != 13 && last != 44) {
+        const uint16_t key = editor_key_wait(rt);
+        uint8_t ch = key_char(key);
+        if (ch == 0) {
+            switch (key_scan(key)) {
+            case 75:  // left arrow
+                if (i > 0) {
+                    --i;
+                    write_hidden(rt, 29);
+                }
+                continue;
+            case 77:  // right arrow: the character under the cursor types itself
+                ch = i < n ? b[i] : ' ';
+                break;
+            case 83:  // Delete
+                if (n > 0 && i < n) {
+                    hide_pointer(rt);
+                    for (uint16_t j = i; j + 1 < n; ++j) {
+                        b[j] = b[j + 1];
+                        put_char(rt, b[j]);
+                    }
+                    put_char(rt, ' ');
+                    for (uint16_t j = 0; j < n - i; ++j) put_char(rt, 29);
+                    show_pointer(rt);
+                    --n;
+                }
+                continue;
+            default:
+                continue;
+            }
+        }
+        last = ch;
+        if (ch != 13 && ch != 8 && !pixel_mode) write_hidden(rt, ch);
+        if (ch == 13 || ch == 44) break;
+        if (ch == 8) {
+            if (i > 0) {
+                --i;
+                --n;
+                hide_pointer(rt);
+                put_char(rt, 29);
+                put_char(rt, ' ');
+                put_char(rt, 29);
+                show_pointer(rt);
+            }
+            continue;
+        }
+        if (ch == 34 && string_target) continue;
+        if (i == n) ++n;
+        b[i++] = ch;
+    }
+    b[n] = 0;
+    return n;
+}
+
+}  // namespace vex::console
