@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "platform/key_script_stdio.h"
+#include "tools/disasm/lister.h"
 
 namespace vex::host {
 namespace {
@@ -98,8 +99,15 @@ int run_action(const CommandLine& cl) {
     case Action::Version: std::printf("runvex %s\n", VEX_VERSION); return 0;
     default: break;
     }
-    std::fprintf(stderr, "runvex: --list is not available in this build\n");
-    return 2;
+    std::ifstream in(*cl.program, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "runvex: cannot open %s\n", cl.program->c_str());
+        return 2;
+    }
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string listing = disasm::list_program(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    std::fwrite(listing.data(), 1, listing.size(), stdout);
+    return 0;
 }
 
 std::unique_ptr<platform::Machine> make_machine(const CommandLine& cl) {
