@@ -62,6 +62,7 @@ void start_main_program(Runtime& rt) {
 }  // namespace
 
 void poll_machine(Runtime& rt) {
+    rt.machine.poll_host();
     const int sig = rt.machine.break_signal.load(std::memory_order_relaxed);
     if (sig != 0) {
         shutdown(rt);
