@@ -1,0 +1,159 @@
+#include "host/headless/headless_front_end.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/cp437.h"
+#include "platform/machine.h"
+
+namespace vex::host {
+namespace {
+
+// A scripted press lasts until the program has read the mouse once, or this long.
+constexpr uint64_t kPressMaxMs = 500;
+// The longest a real-clock wait sleeps before the runtime looks at breaks again.
+constexpr uint64_t kSleepSliceMs = 20;
+
+}  // namespace
+
+HeadlessFrontEnd::HeadlessFrontEnd(std::vector<ScriptAction> script) : scripted_(true), script_(std::move(script)) {}
+
+HeadlessFrontEnd::HeadlessFrontEnd(int input_fd) : scripted_(false), fd_(input_fd) {}
+
+bool HeadlessFrontEnd::input_exhausted() const {
+    if (scripted_) return pos_ >= script_.size();
+    return eof_ && pending_.empty();
+}
+
+HeadlessFrontEnd::Step HeadlessFrontEnd::run_script(platform::Machine& m) {
+    while (pos_ < script_.size()) {
+        const ScriptAction& a = script_[pos_];
+        const uint64_t now = m.clock.elapsed_ms();
+        switch (a.kind) {
+        case ScriptAction::Kind::Key:
+            if (!m.keyboard.push(a.key)) return Step::Blocked;
+            break;
+        case ScriptAction::Kind::Wait:
+            if (!waiting_) {
+                waiting_ = true;
+                deadline_ms_ = now + a.ms;
+            }
+            if (now < deadline_ms_) return Step::Blocked;
+            waiting_ = false;
+            break;
+        case ScriptAction::Kind::WaitText:
+            if (!m.screen.contains(a.text)) return Step::Blocked;
+            break;
+        case ScriptAction::Kind::Mouse:
+            m.mouse.move_to(a.x, a.y);
+            break;
+        case ScriptAction::Kind::Press:
+            m.mouse.set_buttons(static_cast<uint16_t>(m.mouse.buttons() | a.buttons));
+            press_reads_ = m.mouse.state_reads();
+            press_ms_ = now;
+            break;
+        case ScriptAction::Kind::Release:
+            if (m.mouse.state_reads() == press_reads_ && now - press_ms_ < kPressMaxMs) return Step::Blocked;
+            m.mouse.set_buttons(static_cast<uint16_t>(m.mouse.buttons() & ~a.buttons));
+            break;
+        }
+        ++pos_;
+    }
+    return Step::Done;
+}
+
+void HeadlessFrontEnd::read_stdin(bool block) {
+    if (eof_) return;
+    pollfd p{fd_, POLLIN, 0};
+    if (!block) {
+        const int ready = ::poll(&p, 1, 0);
+        if (ready <= 0) return;
+    }
+    char buf[4096];
+    const ssize_t n = ::read(fd_, buf, sizeof buf);
+    if (n > 0) {
+        pending_.append(buf, static_cast<size_t>(n));
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        eof_ = true;
+    }
+}
+
+void HeadlessFrontEnd::feed_stdin_keys(platform::Machine& m) {
+    size_t i = 0;
+    while (i < pending_.size() && !m.keyboard.full()) {
+        const char c = pending_[i];
+        if (c == '\n' || c == '\r') {
+            const bool crlf_tail = c == '\n' && last_was_cr_;
+            last_was_cr_ = c == '\r';
+            ++i;
+            if (!crlf_tail) m.keyboard.push(platform::keys::kEnter);
+            continue;
+        }
+        last_was_cr_ = false;
+        // A multi-byte character may still be arriving.
+        const auto lead = static_cast<uint8_t>(c);
+        const size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        if (need > 1 && i + need > pending_.size() && !eof_) break;
+        size_t j = i;
+        const int ch = next_cp437_char(pending_, j);
+        if (ch >= 0) {
+            m.keyboard.push(platform::key_for_char(static_cast<uint8_t>(ch)));
+            i = j;
+        } else {
+            // Not UTF-8 (or not in code page 437): the byte itself is the character.
+            m.keyboard.push(platform::key_for_char(lead));
+            ++i;
+        }
+    }
+    pending_.erase(0, i);
+}
+
+void HeadlessFrontEnd::poll(platform::Machine& m) {
+    if (scripted_) {
+        run_script(m);
+        return;
+    }
+    if (pending_.empty()) read_stdin(false);
+    feed_stdin_keys(m);
+}
+
+bool HeadlessFrontEnd::wait_for_input(platform::Machine& m) {
+    if (!scripted_) {
+        if (pending_.empty()) read_stdin(true);
+        feed_stdin_keys(m);
+        return m.keyboard.waiting() || !input_exhausted();
+    }
+    if (run_script(m) == Step::Done) return m.keyboard.waiting();
+    if (m.keyboard.waiting()) return true;
+    const ScriptAction& a = script_[pos_];
+    const uint64_t now = m.clock.elapsed_ms();
+    switch (a.kind) {
+    case ScriptAction::Kind::Wait: {
+        const uint64_t left = deadline_ms_ > now ? deadline_ms_ - now : 0;
+        m.clock.idle(m.clock.is_virtual() ? left : std::min(left, kSleepSliceMs));
+        return true;
+    }
+    case ScriptAction::Kind::Release: {
+        const uint64_t left = press_ms_ + kPressMaxMs > now ? press_ms_ + kPressMaxMs - now : 0;
+        m.clock.idle(m.clock.is_virtual() ? left : std::min(left, kSleepSliceMs));
+        return true;
+    }
+    case ScriptAction::Kind::WaitText: {
+        // The program waits for a key, so the screen will not change: the text never comes.
+        m.mirror.flush();
+        const std::string shown = platform::cp437_stream_to_utf8(a.text);
+        std::fprintf(stderr, "runvex: the key script waits for the text \"%s\", which is not on the screen\n",
+                     shown.c_str());
+        pos_ = script_.size();
+        return false;
+    }
+    default:
+        return true;
+    }
+}
+
+}  // namespace vex::host

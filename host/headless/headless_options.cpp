@@ -1,0 +1,141 @@
+#include "host/headless/headless_options.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "host/headless/headless_front_end.h"
+#include "host/headless/key_script.h"
+#include "host/headless/screen_dump.h"
+#include "platform/video/screen_stdio.h"
+
+namespace vex::host {
+namespace {
+
+bool value_of(std::string_view arg, std::string_view name, std::string_view& value) {
+    if (arg.size() <= name.size() || arg.substr(0, name.size()) != name || arg[name.size()] != '=') return false;
+    value = arg.substr(name.size() + 1);
+    return true;
+}
+
+bool write_whole_file(const std::string& path, const std::string& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (f && std::fclose(f) != 0) ok = false;
+    if (!ok) std::fprintf(stderr, "runvex: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+    return ok;
+}
+
+}  // namespace
+
+const char* headless_options_help() {
+    return "  --frontend=headless    no display; what the program prints is mirrored to standard output as UTF-8\n"
+           "  --keys=SCRIPT          keys to type: characters type themselves; {Enter} {Esc} {Tab} {Backspace}\n"
+           "                         {Del} {Ins} {Home} {End} {PgUp} {PgDn} {Up} {Down} {Left} {Right} {F1}..{F12}\n"
+           "                         {Ctrl+X} {Alt+X} {Shift+Tab}; {Wait 500} lets 500 ms pass; {WaitText TEXT}\n"
+           "                         waits for TEXT on the screen; {Mouse X Y} (driver units, 8 a cell in text\n"
+           "                         mode), {Click}, {RightClick}; {{ is a brace. Without a script, headless keys\n"
+           "                         come from standard input (LF is Enter); when no key can come the run ends\n"
+           "  --keys-file=FILE       the key script in FILE (a line end there is Enter)\n"
+           "  --dump-screen=FILE     at exit, the 80x25 text screen as 25 lines of UTF-8\n"
+           "  --dump-screen-attrs=FILE  at exit, the attributes: 25 lines of 80 two-digit hex bytes\n"
+           "  --mirror=off           no copy of the screen output on standard output\n"
+           "  --printer=FILE         printer output appended to FILE (default LPT1.TXT); --printer='|COMMAND'\n"
+           "                         pipes it to COMMAND\n"
+           "  --mouse                a mouse driver is present (headless default: none)\n"
+           "  --clock=virtual        time moves only with the program's polling: repeatable, fast runs\n";
+}
+
+OptionParse parse_headless_option(std::string_view arg, HeadlessOptions& opts, std::string& problem) {
+    std::string_view v;
+    if (value_of(arg, "--frontend", v)) {
+        if (v != "headless" && v != "auto") {
+            problem = "the front end '" + std::string(v) + "' is not available in this build (headless is)";
+            return OptionParse::Bad;
+        }
+        opts.frontend = std::string(v);
+    } else if (value_of(arg, "--keys", v)) {
+        opts.keys = std::string(v);
+    } else if (value_of(arg, "--keys-file", v)) {
+        opts.keys_file = std::string(v);
+    } else if (value_of(arg, "--dump-screen", v)) {
+        opts.dump_screen = std::string(v);
+    } else if (value_of(arg, "--dump-screen-attrs", v)) {
+        opts.dump_screen_attrs = std::string(v);
+    } else if (value_of(arg, "--printer", v)) {
+        if (v.empty() || v == "|") {
+            problem = "--printer needs a FILE or |COMMAND";
+            return OptionParse::Bad;
+        }
+        opts.printer = std::string(v);
+    } else if (arg == "--mouse") {
+        opts.mouse = true;
+    } else if (arg == "--no-mouse") {
+        opts.mouse = false;
+    } else if (value_of(arg, "--clock", v)) {
+        if (v != "virtual" && v != "real") {
+            problem = "--clock is virtual or real";
+            return OptionParse::Bad;
+        }
+        opts.virtual_clock = v == "virtual";
+    } else if (value_of(arg, "--mirror", v)) {
+        if (v != "on" && v != "off") {
+            problem = "--mirror is on or off";
+            return OptionParse::Bad;
+        }
+        opts.mirror = v == "on";
+    } else {
+        return OptionParse::NotMine;
+    }
+    return OptionParse::Taken;
+}
+
+std::unique_ptr<platform::Machine> make_headless_machine(const HeadlessOptions& opts, std::string& problem) {
+    if (opts.keys && opts.keys_file) {
+        problem = "--keys and --keys-file exclude each other";
+        return nullptr;
+    }
+    std::optional<std::string> script = opts.keys;
+    if (opts.keys_file) {
+        std::ifstream in(*opts.keys_file, std::ios::binary);
+        if (!in) {
+            problem = "cannot read the key script " + *opts.keys_file;
+            return nullptr;
+        }
+        script = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    auto machine = std::make_unique<platform::Machine>();
+    if (script) {
+        std::vector<ScriptAction> actions;
+        if (!parse_key_script(*script, actions, problem)) {
+            problem = "key script: " + problem;
+            return nullptr;
+        }
+        machine->front_end = std::make_unique<HeadlessFrontEnd>(std::move(actions));
+    } else {
+        machine->front_end = std::make_unique<HeadlessFrontEnd>(STDIN_FILENO);
+    }
+    if (opts.mirror) machine->mirror.set_output(stdout);
+    machine->stdio = std::make_unique<platform::ScreenStdio>(*machine);
+    if (opts.printer) machine->printer.set_target(*opts.printer);
+    machine->mouse.installed = opts.mouse;
+    machine->clock.set_virtual(opts.virtual_clock);
+    return machine;
+}
+
+bool finish_headless(const HeadlessOptions& opts, platform::Machine& machine) {
+    machine.printer.close();
+    machine.mirror.flush();
+    bool ok = true;
+    if (opts.dump_screen) ok = write_whole_file(*opts.dump_screen, screen_text_dump(machine.screen)) && ok;
+    if (opts.dump_screen_attrs) {
+        ok = write_whole_file(*opts.dump_screen_attrs, screen_attribute_dump(machine.screen)) && ok;
+    }
+    return ok;
+}
+
+}  // namespace vex::host
