@@ -266,7 +266,8 @@ void fetch_string(Runtime& rt, Operand op, StrBuf& out) {
         // reaches past it is cut at the pool's end.
         const uint32_t pool = static_cast<uint32_t>(rt.string_pool.empty() ? 0 : rt.string_pool.size() - 1);
         const uint32_t avail = offset >= pool ? 0 : std::min(length, pool - offset);
-        out.assign(avail ? &rt.string_pool[offset] : nullptr, avail);
+        if (avail == 0) out.clear();
+        else out.assign(&rt.string_pool[offset], avail);
         return;
     }
     case kFunction:
