@@ -235,6 +235,20 @@ DosError FileTable::at_end(int handle, bool& end) {
     return e;
 }
 
+DosError FileTable::byte_at(int handle, uint32_t position, int& byte) {
+    byte = -1;
+    OpenFile* f = file(handle);
+    if (!f) return DosError::kInvalidHandle;
+    const DosError pending = drain(*f);
+    if (pending != DosError::kNone) return pending;
+    uint8_t b = 0;
+    const int fd = f->access == kOpenWrite ? f->lock_fd : f->fd;
+    const ssize_t r = pread(fd, &b, 1, static_cast<off_t>(position));
+    if (r < 0) return DosError::kReadFault;
+    if (r == 1) byte = b;
+    return DosError::kNone;
+}
+
 DosError FileTable::lock(int handle, uint32_t offset, uint32_t length, bool unlock) {
     OpenFile* f = file(handle);
     if (!f) return DosError::kInvalidHandle;

@@ -52,6 +52,8 @@ public:
     DosError at_end(int handle, bool& end);
     DosError length(int handle, uint32_t& bytes);
     DosError lock(int handle, uint32_t offset, uint32_t length, bool unlock);
+    // The byte at a position, even through a write-only handle (-1 past the end).
+    DosError byte_at(int handle, uint32_t position, int& byte);
     bool is_open(int handle) const;
     void close_all();
 

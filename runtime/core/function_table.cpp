@@ -3,6 +3,7 @@
 #include <array>
 
 #include "runtime/console/console_statements.h"
+#include "runtime/files/file_statements.h"
 #include "runtime/functions/function_handlers.h"
 
 namespace vex {
@@ -23,7 +24,7 @@ constexpr Row kRows[] = {
     {12, {"csrlin", "", 'n', console::fn_cursor_row, "console"}},
     {13, {"pos", "n", 'n', console::fn_cursor_column, "console"}},
     {15, {"rnd", "", 'n', functions::fn_random_fraction, "functions"}},
-    {18, {"eof", "n", 'n', nullptr, "files"}},
+    {18, {"eof", "n", 'n', files::fn_eof, "files"}},
     {19, {"fre", "", 'n', functions::fn_free_memory, "functions"}},
     {20, {"timer", "", 'n', functions::fn_timer, "functions"}},
     {21, {"one", "", 'n', functions::fn_constant_one, "functions"}},
@@ -31,7 +32,7 @@ constexpr Row kRows[] = {
     {23, {"instr", "ss", 'n', functions::fn_search, "functions"}},
     {24, {"abs", "n", 'n', functions::fn_abs, "functions"}},
     {25, {"fix", "n", 'n', functions::fn_truncate, "functions"}},
-    {26, {"loc", "n", 'n', nullptr, "files"}},
+    {26, {"loc", "n", 'n', files::fn_loc, "files"}},
     {27, {"comstat", "n", 'n', nullptr, "files"}},
     {28, {"mousereset", "", 'n', console::fn_mouse_reset, "console"}},
     {29, {"mousex", "", 'n', console::fn_mouse_x, "console"}},
@@ -63,9 +64,9 @@ constexpr Row kRows[] = {
     {107, {"space", "n", 's', functions::fn_spaces, "functions"}},
     {108, {"time", "", 's', functions::fn_time_text, "functions"}},
     {109, {"date", "", 's', functions::fn_date_text, "functions"}},
-    {110, {"dirnext", "", 's', nullptr, "files"}},
-    {111, {"dir", "s", 's', nullptr, "files"}},
-    {112, {"dirkind", "sn", 's', nullptr, "files"}},
+    {110, {"dirnext", "", 's', files::fn_dir_next, "files"}},
+    {111, {"dir", "s", 's', files::fn_dir, "files"}},
+    {112, {"dirkind", "sn", 's', files::fn_dir_kind, "files"}},
     {113, {"ucase", "s", 's', functions::fn_upper_case, "functions"}},
     {114, {"tab", "n", 's', console::fn_tab, "console"}},
     {115, {"cominput0", "n", 's', nullptr, "files"}},

@@ -2,6 +2,7 @@
 #include "runtime/console/console_statements.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/runtime.h"
+#include "runtime/files/channels.h"
 
 namespace vex {
 
@@ -11,6 +12,7 @@ void shutdown(Runtime& rt) {
     // Each subsystem adds its step here, in this order: let queued tones play
     // out, Ctrl-Break checking off, digitised sound off, close every file
     // channel, leave graphics mode, hide the mouse pointer twice, normal cursor.
+    close_all_channels(rt);  // end markers written, data flushed
     console::console_shutdown(rt);  // mouse pointer, cursor, printer, screen mirror
     rt.machine.stdio->flush();
 }

@@ -1,0 +1,30 @@
+// The end-of-file and location functions.
+#include "runtime/core/errors.h"
+#include "runtime/files/channels.h"
+#include "runtime/files/file_statements.h"
+
+namespace vex::files {
+namespace {
+
+// The channel whose number equals the evaluated operand, compared as reals.
+Channel& function_channel(Runtime& rt) {
+    const double wanted = fetch_real(rt, read_operand(rt));
+    for (Channel& c : rt.files.channels) {
+        if (c.number != 0 && static_cast<double>(c.number) == wanted) return c;
+    }
+    runtime_error(rt, 1012);
+}
+
+}  // namespace
+
+double fn_eof(Runtime& rt, StrBuf*) { return function_channel(rt).end_flag == 1 ? -1.0 : 0.0; }
+
+double fn_loc(Runtime& rt, StrBuf*) {
+    Channel& c = function_channel(rt);
+    if (c.mode == kModeSerial || c.handle < 0) return 0;  // bytes waiting: serial ports are not served here
+    uint32_t position = 0;
+    rt.machine.dos.files.tell(c.handle, position);
+    return static_cast<double>(position);
+}
+
+}  // namespace vex::files
