@@ -20,8 +20,6 @@ constexpr const char* kUsage =
     "  --help                 this text\n"
     "  --version              the runtime's version\n"
     "  --list                 print FILE as a listing in the assembly language instead of running it\n"
-    "  --frontend=headless    no display: the screen is mirrored to standard output\n"
-    "  --keys=SCRIPT          keys for the program, typed in order\n"
     "  --free-memory=BYTES    far memory the emulated DOS reports free (default 600000)\n"
     "  --max-statements=N     end the run after N statements (exit status 124)\n"
     "  --trace                print each statement as it runs\n";
@@ -55,6 +53,9 @@ bool parse_command_line(const std::vector<std::string_view>& args, CommandLine& 
             positional.push_back(arg);
             continue;
         }
+        const OptionParse console_option = parse_headless_option(arg, cl.headless, problem);
+        if (console_option == OptionParse::Bad) return false;
+        if (console_option == OptionParse::Taken) continue;
         if (arg == "--") options_done = true;
         else if (arg == "--help") cl.action = Action::Help;
         else if (arg == "--version") cl.action = Action::Version;
@@ -86,6 +87,7 @@ bool parse_command_line(const std::vector<std::string_view>& args, CommandLine& 
     }
     if (!positional.empty()) cl.program = std::string(positional[0]);
     if (positional.size() > 1) cl.argument = std::string(positional[1]);
+    if (cl.action == Action::Run && !check_headless_options(cl.headless, problem)) return false;
     if (cl.action == Action::List && !cl.program) {
         problem = "--list needs a FILE";
         return false;
@@ -95,7 +97,10 @@ bool parse_command_line(const std::vector<std::string_view>& args, CommandLine& 
 
 int run_action(const CommandLine& cl) {
     switch (cl.action) {
-    case Action::Help: std::fputs(kUsage, stdout); return 0;
+    case Action::Help:
+        std::fputs(kUsage, stdout);
+        std::fputs(headless_options_help(), stdout);
+        return 0;
     case Action::Version: std::printf("runvex %s\n", VEX_VERSION); return 0;
     default: break;
     }
@@ -111,12 +116,20 @@ int run_action(const CommandLine& cl) {
 }
 
 std::unique_ptr<platform::Machine> make_machine(const CommandLine& cl) {
-    auto machine = std::make_unique<platform::Machine>();
+    std::string problem;
+    auto machine = make_headless_machine(cl.headless, problem);
+    if (!machine) {
+        // parse_command_line checked the script; it changed on disk since.
+        std::fprintf(stderr, "runvex: %s\n", problem.c_str());
+        machine = std::make_unique<platform::Machine>();
+    }
     machine->free_memory = cl.free_memory;
-    machine->stdio = std::make_unique<platform::KeyScriptStdio>(cl.keys);
     return machine;
 }
 
-void finish_run(const CommandLine&, platform::Machine& machine, Runtime&) { machine.stdio->flush(); }
+void finish_run(const CommandLine& cl, platform::Machine& machine, Runtime&) {
+    machine.stdio->flush();
+    finish_headless(cl.headless, machine);
+}
 
 }  // namespace vex::host

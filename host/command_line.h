@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/headless/headless_options.h"
 #include "platform/machine.h"
 #include "runtime/core/runtime.h"
 
@@ -20,6 +21,7 @@ struct CommandLine {
     RunOptions run;
     std::string frontend = "auto";
     std::optional<std::string> keys;      // key script
+    HeadlessOptions headless;             // front end, keys, dumps, printer, mouse, clock
     uint32_t free_memory = 600000;
 };
 

@@ -94,28 +94,51 @@ OptionParse parse_headless_option(std::string_view arg, HeadlessOptions& opts, s
     return OptionParse::Taken;
 }
 
-std::unique_ptr<platform::Machine> make_headless_machine(const HeadlessOptions& opts, std::string& problem) {
+namespace {
+
+// The script text of --keys or --keys-file, if any. False: unreadable.
+bool script_text(const HeadlessOptions& opts, std::optional<std::string>& script, std::string& problem) {
     if (opts.keys && opts.keys_file) {
         problem = "--keys and --keys-file exclude each other";
-        return nullptr;
+        return false;
     }
-    std::optional<std::string> script = opts.keys;
+    script = opts.keys;
     if (opts.keys_file) {
         std::ifstream in(*opts.keys_file, std::ios::binary);
         if (!in) {
             problem = "cannot read the key script " + *opts.keys_file;
-            return nullptr;
+            return false;
         }
         script = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
+    return true;
+}
+
+bool parsed_script(const HeadlessOptions& opts, std::optional<std::vector<ScriptAction>>& actions, std::string& problem) {
+    std::optional<std::string> script;
+    if (!script_text(opts, script, problem)) return false;
+    if (!script) return true;
+    actions.emplace();
+    if (!parse_key_script(*script, *actions, problem)) {
+        problem = "key script: " + problem;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool check_headless_options(const HeadlessOptions& opts, std::string& problem) {
+    std::optional<std::vector<ScriptAction>> actions;
+    return parsed_script(opts, actions, problem);
+}
+
+std::unique_ptr<platform::Machine> make_headless_machine(const HeadlessOptions& opts, std::string& problem) {
+    std::optional<std::vector<ScriptAction>> actions;
+    if (!parsed_script(opts, actions, problem)) return nullptr;
     auto machine = std::make_unique<platform::Machine>();
-    if (script) {
-        std::vector<ScriptAction> actions;
-        if (!parse_key_script(*script, actions, problem)) {
-            problem = "key script: " + problem;
-            return nullptr;
-        }
-        machine->front_end = std::make_unique<HeadlessFrontEnd>(std::move(actions));
+    if (actions) {
+        machine->front_end = std::make_unique<HeadlessFrontEnd>(std::move(*actions));
     } else {
         machine->front_end = std::make_unique<HeadlessFrontEnd>(STDIN_FILENO);
     }

@@ -27,6 +27,9 @@ enum class OptionParse { NotMine, Taken, Bad };
 // One command-line argument: NotMine leaves it to the caller; Bad sets `problem`.
 OptionParse parse_headless_option(std::string_view arg, HeadlessOptions& opts, std::string& problem);
 
+// Whether the options make a machine: the key script can be read and parsed.
+bool check_headless_options(const HeadlessOptions& opts, std::string& problem);
+
 // Lines for --help.
 const char* headless_options_help();
 
