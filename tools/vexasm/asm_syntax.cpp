@@ -152,6 +152,16 @@ std::optional<std::string> real_literal(float value) {
         if (std::strtof(buf, nullptr) == value && std::signbit(std::strtof(buf, nullptr)) == std::signbit(value)) break;
     }
     std::string text = buf;
+    // Plain decimals read better than "1e+01" where they stay short.
+    if (text.find('e') != std::string::npos && std::fabs(value) >= 1e-4f && std::fabs(value) < 1e15f) {
+        for (int decimals = 1; decimals <= 12; ++decimals) {
+            std::snprintf(buf, sizeof buf, "%.*f", decimals, static_cast<double>(value));
+            if (std::strtof(buf, nullptr) == value) {
+                text = buf;
+                break;
+            }
+        }
+    }
     if (text.find_first_of(".e") == std::string::npos) text += ".0";
     return text;
 }

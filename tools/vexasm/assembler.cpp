@@ -153,19 +153,20 @@ private:
         Cursor c(text);
         if (c.at_end()) return;
         // A label: a word, a colon, then a blank or the end ("i:3" is an operand).
-        const size_t start = c.position();
-        std::string_view w = c.word();
-        if (!w.empty() && c.peek_raw() == ':') {
+        std::string_view w;
+        for (;;) {
+            const size_t start = c.position();
+            w = c.word();
+            if (w.empty() || c.peek_raw() != ':') break;
             c.set_position(c.position() + 1);
             const char after = c.peek_raw();
-            if (after == '\0' || after == ' ' || after == '\t' || after == '\r') {
-                define_label(w);
-                if (c.at_end()) return;
-                w = c.word();
-            } else {
+            if (after != '\0' && after != ' ' && after != '\t' && after != '\r') {
                 c.set_position(start);
                 w = c.word();
+                break;
             }
+            define_label(w);
+            if (c.at_end()) return;
         }
         if (w.empty() && c.peek() == '.') {
             c.set_position(c.position() + 1);
