@@ -10,13 +10,23 @@ namespace vex::functions {
 
 namespace {
 
-constexpr int16_t kPixelMode = 1000;
+constexpr int16_t kPixelMode = console::kPixelMode;
 
-// The display state as the system information items read it. The screen
-// stays in text mode until the graphics statements run, so the graphics
-// fields keep the text mode's values (640 x 200, colours 0..15).
+// The display state as the system information items read it. The graphics
+// library's getmaxx() and getmaxy() are the screen size less one in every
+// graphics mode; in text mode the library is closed and the screen keeps the
+// size of the text mode's display state.
 DisplayFacts display_facts(const Runtime& rt) {
+    const console::DisplayState& s = rt.console.display;
     DisplayFacts d;
+    d.screen_mode = s.screen_mode;
+    d.mode_class = s.mode_class;
+    d.screen_width = s.screen_width;
+    d.screen_height = s.screen_height;
+    d.max_x = static_cast<int16_t>(s.screen_width - 1);
+    d.max_y = static_cast<int16_t>(s.screen_height - 1);
+    d.max_colour = s.max_colour;
+    d.max_palette = s.max_palette;
     d.screen_right = static_cast<int16_t>(rt.header.screen_right);
     d.screen_bottom = static_cast<int16_t>(rt.header.screen_bottom);
     d.dos_major = rt.machine.dos_version_major;

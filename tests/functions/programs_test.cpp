@@ -156,5 +156,19 @@ TEST(SystemPrograms, CurrentDirectoryFollowsTheDosLayer) {
     EXPECT_EQ(run.string(5), "c:\\GAMES");
 }
 
+// Codes that name no built-in, and user function codes the program has no
+// entry for, end the program with a runtime error instead of reaching
+// past the user function table.
+TEST(FunctionCodes, CodesOutsideTheTableEndTheProgram) {
+    const char* calls[] = {"fn:0()", "fn:2()", "fn:48()", "fn:79()", "fn:85()", "fn:150()", "fn:199()",
+                           "fn:200()", "fn:65535()"};
+    for (const char* call : calls) {
+        ProgramRun run(std::string(".real x\n    let ") + call + ", r:x\n    let #1.0, r:x\n    end\n");
+        EXPECT_EQ(run.result.error_code, 989) << call;
+        EXPECT_EQ(run.real(1), 0) << call;
+        EXPECT_NE(run.err.find("function"), std::string::npos) << call << ": " << run.err;
+    }
+}
+
 }  // namespace
 }  // namespace vex::test
