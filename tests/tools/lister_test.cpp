@@ -212,3 +212,22 @@ TEST(Lister, DeepNestingIsShownRaw) {
 
 }  // namespace
 }  // namespace vex::test
+
+namespace vex::test {
+namespace {
+
+TEST(Lister, OneStatementAtATimeForTraces) {
+    std::vector<vexasm::Diagnostic> diagnostics;
+    const std::string file = vexasm::assemble(".int k\n    let #3, i:k\ntop:\n    jmp top\n    bytes 0x09\n", {}, diagnostics);
+    ASSERT_TRUE(diagnostics.empty());
+    auto text = disasm::make_statement_text(reinterpret_cast<const uint8_t*>(file.data()), file.size());
+    ASSERT_TRUE(text);
+    EXPECT_EQ(disasm::statement_text(*text, 0), "let #3, i:1");
+    EXPECT_EQ(disasm::statement_text(*text, 11), "jmp 11");
+    EXPECT_EQ(disasm::statement_text(*text, 16), "bytes 0x09");
+    EXPECT_EQ(disasm::statement_text(*text, 17), "end    ; past the code");
+    EXPECT_FALSE(disasm::make_statement_text(reinterpret_cast<const uint8_t*>(file.data()), 100));
+}
+
+}  // namespace
+}  // namespace vex::test

@@ -463,4 +463,35 @@ CodeListing list_code(const ImageParts& parts) {
     return listing;
 }
 
+struct StatementText::Impl {
+    ImageParts parts;
+    std::vector<UserFunctionEntry> functions;
+    CodeView view;
+    std::set<size_t> no_labels;
+    std::unique_ptr<Printer> printer;
+};
+
+StatementText::StatementText(ImageParts parts) : impl_(std::make_unique<Impl>()) {
+    impl_->parts = std::move(parts);
+    for (const auto& fn : impl_->parts.functions) {
+        impl_->functions.push_back({vexasm::low16(fn.offset), vexasm::low16(fn.kind)});
+    }
+    impl_->view = CodeView{reinterpret_cast<const uint8_t*>(impl_->parts.code.data()), impl_->parts.code.size(),
+                           impl_->functions.data(), impl_->functions.size()};
+    impl_->printer = std::make_unique<Printer>(impl_->parts, impl_->view, impl_->no_labels);
+}
+
+StatementText::~StatementText() = default;
+
+std::string StatementText::at(size_t pc) const {
+    const CodeView& v = impl_->view;
+    if (pc >= v.size) return "end    ; past the code";
+    if (skip_statement(v, pc)) {
+        if (auto text = impl_->printer->statement(pc, 0)) return *text;
+    }
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "0x%02X", v.code[pc]);
+    return std::string("bytes ") + buf;
+}
+
 }  // namespace vex::disasm

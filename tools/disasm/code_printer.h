@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -21,5 +22,18 @@ struct CodeListing {
 };
 
 CodeListing list_code(const vexasm::ImageParts& parts);
+
+// One statement at a time (jump targets as numbers), for traces.
+class StatementText {
+public:
+    explicit StatementText(vexasm::ImageParts parts);
+    ~StatementText();
+    // The statement whose opcode is at pc; "bytes 0x.." when it does not parse.
+    std::string at(size_t pc) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
 
 }  // namespace vex::disasm

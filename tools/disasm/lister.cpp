@@ -179,4 +179,14 @@ std::string list_program(const uint8_t* data, size_t size) {
     return out;
 }
 
+std::shared_ptr<const StatementText> make_statement_text(const uint8_t* file, size_t size) {
+    if (size < kImageOffset) return nullptr;
+    ImageParts parts;
+    std::string where;
+    if (!vexasm::parse_image(file + kImageOffset, size - kImageOffset, parts, where)) return nullptr;
+    return std::make_shared<const StatementText>(std::move(parts));
+}
+
+std::string statement_text(const StatementText& text, size_t pc) { return text.at(pc); }
+
 }  // namespace vex::disasm
