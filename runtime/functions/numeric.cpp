@@ -37,7 +37,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 template <double (*Fn)(double)>
 double trig(Runtime& rt, const char* name) {
     const double x = next_real(rt);
-    if (!(std::fabs(x) < kTrigLimit)) {
+    if (std::fabs(x) >= kTrigLimit) {  // infinities too; a NaN passes through
         math_error(rt, kMathTotalLoss, name);
         return kNaN;
     }

@@ -39,6 +39,8 @@ TEST(NumericPrograms, TrappedMathErrorsGiveNaNAndTheLibraryLine) {
     EXPECT_TRUE(std::isnan(run.real(3)));
     EXPECT_EQ(run.real(4), 2005);
     EXPECT_EQ(run.real(5), 1);
+    EXPECT_TRUE(std::isnan(run.real(6)));
+    EXPECT_EQ(run.real(7), 0);
     EXPECT_NE(run.err.find("sqrt: DOMAIN error\n"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("sin: TLOSS error\n"), std::string::npos) << run.err;
 }
