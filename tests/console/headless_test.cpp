@@ -1,0 +1,167 @@
+// The headless front end: key scripts, and runvex as a filter with dumps.
+#include <gtest/gtest.h>
+
+#include "host/headless/key_script.h"
+#include "support/test_support.h"
+
+namespace vex::test {
+namespace {
+
+using host::ScriptAction;
+using Kind = host::ScriptAction::Kind;
+
+std::vector<ScriptAction> parse(const std::string& script) {
+    std::vector<ScriptAction> out;
+    std::string problem;
+    EXPECT_TRUE(host::parse_key_script(script, out, problem)) << problem;
+    return out;
+}
+
+std::vector<uint16_t> keys_of(const std::vector<ScriptAction>& actions) {
+    std::vector<uint16_t> keys;
+    for (const auto& a : actions) {
+        if (a.kind == Kind::Key) keys.push_back(a.key);
+    }
+    return keys;
+}
+
+TEST(KeyScriptParser, CharactersNamedKeysAndBraces) {
+    EXPECT_EQ(keys_of(parse("aZ{Enter}{{}{esc}{Shift+Tab}{Ctrl+C}{Alt+F4}{F12}\n\u00e9")),
+              (std::vector<uint16_t>{0x1E61, 0x2C5A, 0x1C0D, 0x1A7B, 0x1B7D, 0x011B, 0x0F00, 0x2E03, 0x6B00, 0x8600,
+                                     0x1C0D, 0x0082}));
+}
+
+TEST(KeyScriptParser, Actions) {
+    const auto a = parse("{Wait 500}{WaitText Total: 5}{Mouse 120 40}{Click}{RightClick}");
+    ASSERT_EQ(a.size(), 7u);
+    EXPECT_EQ(a[0].kind, Kind::Wait);
+    EXPECT_EQ(a[0].ms, 500u);
+    EXPECT_EQ(a[1].kind, Kind::WaitText);
+    EXPECT_EQ(a[1].text, "Total: 5");
+    EXPECT_EQ(a[2].kind, Kind::Mouse);
+    EXPECT_EQ(a[2].x, 120);
+    EXPECT_EQ(a[2].y, 40);
+    EXPECT_EQ(a[3].kind, Kind::Press);
+    EXPECT_EQ(a[3].buttons, 1);
+    EXPECT_EQ(a[4].kind, Kind::Release);
+    EXPECT_EQ(a[5].buttons, 2);
+}
+
+TEST(KeyScriptParser, FaultsAreNamed) {
+    const char* bad[] = {"{Enter", "{Nope}", "{Wait}", "{Wait x}", "{Mouse 1}", "{Hyper+A}", "{Click 2}",
+                         "\xff", "{WaitText}"};
+    for (const char* s : bad) {
+        std::vector<ScriptAction> out;
+        std::string problem;
+        EXPECT_FALSE(host::parse_key_script(s, out, problem)) << s;
+        EXPECT_FALSE(problem.empty()) << s;
+    }
+}
+
+struct Files {
+    std::string dir = make_temp_dir();
+    std::string exe(const std::string& source) {
+        write_file(dir + "/p.vas", source);
+        const auto r = run_process(std::string(VEX_VEXASM) + " " + shell_quote(dir + "/p.vas") + " -o " +
+                                   shell_quote(dir + "/P.EXE"));
+        EXPECT_EQ(r.exit_status, 0) << r.err;
+        return dir + "/P.EXE";
+    }
+};
+
+const char* kEcho = R"(
+.string s
+top:
+    print.semi #"> "
+    input s:s
+    color2 #15, #4
+    print s:s
+    color2 #7, #0
+    jmp top
+)";
+
+TEST(HeadlessRun, StandardInputAsKeysAndScreenMirroredAsUtf8) {
+    Files f;
+    const std::string exe = f.exe(kEcho);
+    const auto r = run_process(std::string(VEX_RUNVEX) + " --frontend=headless --dump-screen=" +
+                                   shell_quote(f.dir + "/s.txt") + " --dump-screen-attrs=" +
+                                   shell_quote(f.dir + "/a.txt") + " " + shell_quote(exe),
+                               "one\r\ncaf\u00e9\n");
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.out, "> one\none\n> caf\u00e9\ncaf\u00e9\n> ");
+    EXPECT_NE(r.err.find("no more input will come"), std::string::npos) << r.err;
+    const std::string screen = read_file(f.dir + "/s.txt");
+    EXPECT_EQ(screen.substr(0, screen.find("\n\n")), "> one\none\n> caf\u00e9\ncaf\u00e9\n>");
+    size_t lines = 0;
+    for (char c : screen) lines += c == '\n';
+    EXPECT_EQ(lines, 25u);
+    const std::string attrs = read_file(f.dir + "/a.txt");
+    ASSERT_GE(attrs.size(), 161u * 2);
+    EXPECT_EQ(attrs.substr(0, 4), "0707");
+    EXPECT_EQ(attrs.substr(161, 6), "4F4F4F");  // row 1: "one" in white on red
+    EXPECT_EQ(attrs.substr(161 + 6, 2), "07");
+}
+
+TEST(HeadlessRun, KeysFileAndErrorWaitProceeds) {
+    Files f;
+    const std::string exe = f.exe(R"(
+.string s
+    input s:s
+    print s:s
+    let {ti0 = idiv #1, #0} ti0, i:0
+    end
+)");
+    write_file(f.dir + "/keys.txt", "from file\r\n");
+    const auto r = run_process(std::string(VEX_RUNVEX) + " --frontend=headless --keys-file=" +
+                               shell_quote(f.dir + "/keys.txt") + " " + shell_quote(exe));
+    EXPECT_EQ(r.exit_status, 1005 & 0xFF) << r.err;
+    EXPECT_NE(r.out.find("from file\nfrom file\n runtime error 1005 at "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n Waiting for input... "), std::string::npos) << r.out;
+}
+
+TEST(HeadlessRun, BadKeyScriptIsRefused) {
+    Files f;
+    const std::string exe = f.exe("    end\n");
+    const auto r = run_process(std::string(VEX_RUNVEX) + " --keys='{Bogus}' " + shell_quote(exe));
+    EXPECT_EQ(r.exit_status, 2);
+    EXPECT_NE(r.err.find("Bogus"), std::string::npos) << r.err;
+}
+
+TEST(HeadlessRun, PrinterOptionAndDefault) {
+    Files f;
+    const std::string exe = f.exe("    lprint.on\n    print #\"paper\"\n    end\n");
+    auto r = run_process("cd " + shell_quote(f.dir) + " && " + VEX_RUNVEX + " --printer=out.prn P.EXE");
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    r = run_process("cd " + shell_quote(f.dir) + " && " + VEX_RUNVEX + " --printer=out.prn P.EXE");
+    EXPECT_EQ(read_file(f.dir + "/out.prn"), "paper\r\npaper\r\n");  // appended
+    r = run_process("cd " + shell_quote(f.dir) + " && " + VEX_RUNVEX + " P.EXE");
+    EXPECT_EQ(read_file(f.dir + "/LPT1.TXT"), "paper\r\n");
+    r = run_process("cd " + shell_quote(f.dir) + " && " + VEX_RUNVEX + " '--printer=|cat > piped.txt' P.EXE");
+    EXPECT_EQ(read_file(f.dir + "/piped.txt"), "paper\r\n");
+}
+
+// 200000 printed lines scroll the screen 200000 times.
+TEST(HeadlessRun, PrintingManyLinesIsFast) {
+    Files f;
+    const std::string exe = f.exe(R"(
+.int k j
+    for #1, #200, #1, i:k, done
+    for #1, #1000, #1, i:j, inner
+    print i:k
+    next
+inner:
+    next
+done:
+    end
+)");
+    const auto start = std::chrono::steady_clock::now();
+    const auto r = run_process(std::string(VEX_RUNVEX) + " --mirror=off --dump-screen=" + shell_quote(f.dir + "/s.txt") +
+                               " --max-statements=100000000 " + shell_quote(exe));
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(read_file(f.dir + "/s.txt").substr(0, 5), " 200\n");
+    EXPECT_LT(ms, 20000);
+}
+
+}  // namespace
+}  // namespace vex::test
