@@ -10,6 +10,8 @@
 #include "runtime/core/function_table.h"
 #include "runtime/core/strings.h"
 #include "runtime/core/variables.h"
+#include "runtime/core/expression_cache.h"
+#include "runtime/core/operators.h"
 
 namespace vex {
 namespace {
@@ -35,7 +37,7 @@ inline int16_t truth(bool b) { return b ? -1 : 0; }
 
 // Comparison operators; returns false for any other operator.
 template <typename T>
-bool compare(uint8_t op, T a, T b, int16_t& out) {
+inline bool compare(uint8_t op, T a, T b, int16_t& out) {
     switch (op) {
     case kLess: out = truth(a < b); return true;
     case kEqual: out = truth(a == b); return true;
@@ -47,24 +49,22 @@ bool compare(uint8_t op, T a, T b, int16_t& out) {
     }
 }
 
-// The shorter string is less; equal lengths compare bytewise, unsigned.
+[[noreturn]] void divide_by_zero(Runtime& rt, bool int_result, uint8_t result) {
+    check_temp(rt, result);
+    if (int_result) rt.int_temps[result] = 0;
+    else rt.real_temps[result] = 0;
+    runtime_error(rt, 1005);
+}
+
+}  // namespace
+
 int compare_strings(const StrBuf& a, const StrBuf& b) {
     if (a.len != b.len) return a.len < b.len ? -1 : 1;
     const int c = std::memcmp(a.data(), b.data(), a.len);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-[[noreturn]] void divide_by_zero(Runtime& rt, bool int_result, uint8_t result) {
-    if (int_result) rt.int_temps[result] = 0;
-    else rt.real_temps[result] = 0;
-    runtime_error(rt, 1005);
-}
-
-void integer_operation(Runtime& rt, uint8_t op, uint8_t result) {
-    const Operand lo = read_operand(rt);
-    const int16_t a = fetch_integer(rt, lo);
-    const Operand ro = read_operand(rt);
-    const int16_t b = fetch_integer(rt, ro);
+void apply_integer(Runtime& rt, uint8_t op, uint8_t result, int16_t a, int16_t b) {
     int16_t r;
     switch (op) {
     case kMul: r = static_cast<int16_t>(a * b); break;
@@ -72,11 +72,11 @@ void integer_operation(Runtime& rt, uint8_t op, uint8_t result) {
     case kSub: r = static_cast<int16_t>(a - b); break;
     case kDiv:
     case kIntDiv:
-        if (b == 0) { check_temp(rt, result); divide_by_zero(rt, true, result); }
+        if (b == 0) divide_by_zero(rt, true, result);
         r = static_cast<int16_t>(a / b);
         break;
     case kMod:
-        if (b == 0) { check_temp(rt, result); divide_by_zero(rt, true, result); }
+        if (b == 0) divide_by_zero(rt, true, result);
         r = static_cast<int16_t>(a % b);
         break;
     case kPow: r = real_to_int16(std::pow(static_cast<double>(a), static_cast<double>(b))); break;
@@ -89,46 +89,17 @@ void integer_operation(Runtime& rt, uint8_t op, uint8_t result) {
     rt.int_temps[result] = r;
 }
 
-void concatenate(Runtime& rt, uint8_t result, const StrBuf& left, Operand ro) {
-    StrBuf right;
-    if (ro.kind == kRealConst) runtime_error(rt, 600);
-    fetch_string(rt, ro, right);
-    build_temporary(rt, 0, result, left.data(), left.len);
-    build_temporary(rt, 1, result, right.data(), right.len);
-}
-
-void real_operation(Runtime& rt, uint8_t op, uint8_t result) {
-    const Operand lo = read_operand(rt);
-    double a, b;
-    Operand ro;
-    if (is_string_operand(lo)) {
-        StrBuf left;
-        fetch_string(rt, lo, left);
-        ro = read_operand(rt);
-        if (op == kAdd) {
-            concatenate(rt, result, left, ro);
-            return;
-        }
-        StrBuf right;
-        fetch_string(rt, ro, right);
-        const int c = compare_strings(left, right);
-        a = c > 0 ? 1 : 0;
-        b = c < 0 ? 1 : 0;
-    } else {
-        a = fetch_real(rt, lo);
-        ro = read_operand(rt);
-        b = fetch_real(rt, ro);
-    }
-
+void apply_real(Runtime& rt, uint8_t op, uint8_t result, double a, double b, uint8_t left_kind,
+                uint8_t right_kind) {
     bool int_result = false;
     double r = 0;
     switch (op) {
-    case kMul: int_result = in_mul_int_kinds(lo.kind) && in_mul_int_kinds(ro.kind); r = a * b; break;
-    case kAdd: int_result = in_add_int_kinds(lo.kind) && in_add_int_kinds(ro.kind); r = a + b; break;
-    case kSub: int_result = in_sub_int_kinds(lo.kind) && in_sub_int_kinds(ro.kind); r = a - b; break;
+    case kMul: int_result = in_mul_int_kinds(left_kind) && in_mul_int_kinds(right_kind); r = a * b; break;
+    case kAdd: int_result = in_add_int_kinds(left_kind) && in_add_int_kinds(right_kind); r = a + b; break;
+    case kSub: int_result = in_sub_int_kinds(left_kind) && in_sub_int_kinds(right_kind); r = a - b; break;
     case kDiv:
-        int_result = in_sub_int_kinds(lo.kind) && in_sub_int_kinds(ro.kind);
-        if (b == 0) { check_temp(rt, result); divide_by_zero(rt, int_result, result); }
+        int_result = in_sub_int_kinds(left_kind) && in_sub_int_kinds(right_kind);
+        if (b == 0) divide_by_zero(rt, int_result, result);
         r = a / b;
         break;
     case kPow: r = std::pow(a, b); break;
@@ -138,7 +109,7 @@ void real_operation(Runtime& rt, uint8_t op, uint8_t result) {
     case kAnd: {
         const int16_t i = real_to_int16(a), j = real_to_int16(b);
         int16_t v;
-        if ((op == kIntDiv || op == kMod) && j == 0) { check_temp(rt, result); divide_by_zero(rt, true, result); }
+        if ((op == kIntDiv || op == kMod) && j == 0) divide_by_zero(rt, true, result);
         if (op == kIntDiv) v = static_cast<int16_t>(i / j);
         else if (op == kMod) v = static_cast<int16_t>(i % j);
         else if (op == kOr) v = static_cast<int16_t>(i | j);
@@ -160,7 +131,39 @@ void real_operation(Runtime& rt, uint8_t op, uint8_t result) {
     else rt.real_temps[result] = r;
 }
 
-}  // namespace
+void run_record_from_code(Runtime& rt, uint8_t op, uint8_t mode, uint8_t result) {
+    const Operand lo = read_operand(rt);
+    if (mode == 1) {
+        const int16_t a = fetch_integer(rt, lo);
+        const Operand ro = read_operand(rt);
+        const int16_t b = fetch_integer(rt, ro);
+        apply_integer(rt, op, result, a, b);
+        return;
+    }
+    if (is_string_operand(lo)) {
+        StrBuf left;
+        fetch_string(rt, lo, left);
+        const Operand ro = read_operand(rt);
+        if (op == kAdd) {
+            StrBuf right;
+            if (ro.kind == kRealConst) runtime_error(rt, 600);
+            fetch_string(rt, ro, right);
+            build_temporary(rt, 0, result, left.data(), left.len);
+            build_temporary(rt, 1, result, right.data(), right.len);
+            return;
+        }
+        StrBuf right;
+        fetch_string(rt, ro, right);
+        const int c = compare_strings(left, right);
+        apply_real(rt, op, result, c > 0 ? 1 : 0, c < 0 ? 1 : 0, lo.kind, ro.kind);
+        return;
+    }
+    const double a = fetch_real(rt, lo);
+    const Operand ro = read_operand(rt);
+    const double b = fetch_real(rt, ro);
+    apply_real(rt, op, result, a, b, lo.kind, ro.kind);
+}
+
 
 bool is_string_kind(uint8_t kind) {
     return kind == kStringVar || kind == kStringElem || kind == kStringConst || kind == kStringTemp ||
@@ -180,16 +183,14 @@ int32_t real_to_int32(double v) {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(v))));
 }
 
-void eval_block(Runtime& rt) {
-    rt.pc = static_cast<uint16_t>(rt.pc + 1);  // lead byte
+void eval_block_from_code(Runtime& rt) {
     for (;;) {
         if (rt.pc >= rt.code_size) runtime_error(rt, kErrCodeOutOfRange, "an expression runs past the end of the code");
         const uint8_t op = read_byte(rt);
         if (op == kExprEnd) return;
         const uint8_t mode = read_byte(rt);
         const uint8_t result = read_byte(rt);
-        if (mode == 1) integer_operation(rt, op, result);
-        else real_operation(rt, op, result);
+        run_record_from_code(rt, op, mode, result);
     }
 }
 

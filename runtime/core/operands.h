@@ -45,7 +45,14 @@ inline Operand read_operand(Runtime& rt) {
 
 // Runs the expression block at the program counter (lead byte 0xFF ... 0xFE);
 // leaves the program counter on the result operand.
-void eval_block(Runtime& rt);
+void eval_decoded_block(Runtime& rt);
+inline void eval_block(Runtime& rt) {
+    if (rt.code[rt.pc + 1] == 0xFE) {  // empty block: most arguments are a plain operand
+        rt.pc = static_cast<uint16_t>(rt.pc + 2);
+        return;
+    }
+    eval_decoded_block(rt);
+}
 
 // Values of an operand already read; array kinds and functions read their
 // trailing subscripts or arguments from the code.

@@ -9,6 +9,7 @@
 
 #include "platform/machine.h"
 #include "runtime/console/console_state.h"
+#include "runtime/core/expression_cache.h"
 #include "runtime/core/statement_layout.h"
 #include "runtime/files/files_state.h"
 
@@ -135,6 +136,8 @@ struct Runtime {
     console::ConsoleState console;        // print position, text area, printer, cursor, mouse, display
     std::vector<uint8_t> control_table;   // 51 x 102 bytes
     files::FilesState files;              // file channels and the directory search
+
+    ExpressionCache expressions;
 
     uint16_t trap_mode = 0;
     bool shut_down = false;

@@ -7,17 +7,14 @@
 #include "runtime/core/errors.h"
 
 namespace vex {
-namespace {
 
-[[noreturn]] void outside_table(Runtime& rt, const char* table, uint8_t kind, uint32_t index) {
+void outside_table(Runtime& rt, const char* table, uint8_t kind, uint32_t index) {
     runtime_error(rt, kErrVariableOutOfTable,
                   std::string(table) + " index " + std::to_string(index) + " (operand kind " +
                       std::to_string(kind) + ") is outside its table");
 }
 
-inline uint32_t based(uint8_t kind, uint16_t index, uint32_t base) {
-    return (kind & kFrame) ? base + index : index;
-}
+namespace {
 
 // Nested subscripts (a subscript that is itself an element) only come from
 // damaged code; the guard keeps the host stack safe.
@@ -30,24 +27,6 @@ struct NestGuard {
 };
 
 }  // namespace
-
-int16_t& int_var(Runtime& rt, uint8_t kind, uint16_t index) {
-    const uint32_t at = based(kind, index, rt.int_base);
-    if (at >= rt.ints.size()) outside_table(rt, "integer variable", kind, at);
-    return rt.ints[at];
-}
-
-int32_t& long_var(Runtime& rt, uint8_t kind, uint16_t index) {
-    const uint32_t at = based(kind, index, rt.long_base);
-    if (at >= rt.longs.size()) outside_table(rt, "long variable", kind, at);
-    return rt.longs[at];
-}
-
-float& real_var(Runtime& rt, uint8_t kind, uint16_t index) {
-    const uint32_t at = based(kind, index, rt.real_base);
-    if (at >= rt.reals.size()) outside_table(rt, "real variable", kind, at);
-    return rt.reals[at];
-}
 
 uint8_t* string_var(Runtime& rt, uint8_t kind, uint16_t index) {
     const uint32_t at = based(kind, index, rt.string_base);

@@ -7,11 +7,27 @@
 
 namespace vex {
 
+[[noreturn]] void outside_table(Runtime& rt, const char* table, uint8_t kind, uint32_t index);
+
+inline uint32_t based(uint8_t kind, uint16_t index, uint32_t base) { return (kind & kFrame) ? base + index : index; }
+
 // Checked references into the variable tables; global kinds index from the
 // table start, frame kinds from the current base.
-int16_t& int_var(Runtime& rt, uint8_t kind, uint16_t index);
-int32_t& long_var(Runtime& rt, uint8_t kind, uint16_t index);
-float& real_var(Runtime& rt, uint8_t kind, uint16_t index);
+inline int16_t& int_var(Runtime& rt, uint8_t kind, uint16_t index) {
+    const uint32_t at = based(kind, index, rt.int_base);
+    if (at >= rt.ints.size()) [[unlikely]] outside_table(rt, "integer variable", kind, at);
+    return rt.ints[at];
+}
+inline int32_t& long_var(Runtime& rt, uint8_t kind, uint16_t index) {
+    const uint32_t at = based(kind, index, rt.long_base);
+    if (at >= rt.longs.size()) [[unlikely]] outside_table(rt, "long variable", kind, at);
+    return rt.longs[at];
+}
+inline float& real_var(Runtime& rt, uint8_t kind, uint16_t index) {
+    const uint32_t at = based(kind, index, rt.real_base);
+    if (at >= rt.reals.size()) [[unlikely]] outside_table(rt, "real variable", kind, at);
+    return rt.reals[at];
+}
 uint8_t* string_var(Runtime& rt, uint8_t kind, uint16_t index);  // 6-byte descriptor
 ArrayDescriptor& array_descriptor(Runtime& rt, uint8_t kind, uint16_t index);
 

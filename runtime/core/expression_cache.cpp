@@ -1,0 +1,134 @@
+#include "runtime/core/expression_cache.h"
+
+#include <algorithm>
+
+#include "runtime/core/operands.h"
+#include "runtime/core/operators.h"
+
+namespace vex {
+namespace {
+
+// Resolves an operand without trailing data to the entry it names, when the
+// entry exists; anything else is fetched through the operand at run time.
+FastOperand resolve(const Runtime& rt, Operand op) {
+    FastOperand f;
+    f.kind = op.kind;
+    f.index = op.index;
+    const uint16_t i = op.index;
+    switch (op.kind) {
+    case kRealConst: if (i < rt.real_consts.size()) { f.type = FastOperand::Float32; f.p = &rt.real_consts[i]; } break;
+    case kRealVar: if (i < rt.reals.size()) { f.type = FastOperand::Float32; f.p = &rt.reals[i]; } break;
+    case kIntVar: if (i < rt.ints.size()) { f.type = FastOperand::Int16; f.p = &rt.ints[i]; } break;
+    case kIntConst: if (i < rt.int_consts.size()) { f.type = FastOperand::Int16; f.p = &rt.int_consts[i]; } break;
+    case kLongVar: if (i < rt.longs.size()) { f.type = FastOperand::Int32; f.p = &rt.longs[i]; } break;
+    case kLongConst: if (i < rt.long_consts.size()) { f.type = FastOperand::Int32; f.p = &rt.long_consts[i]; } break;
+    case kRealTemp: if (i < rt.real_temps.size()) { f.type = FastOperand::Float64; f.p = &rt.real_temps[i]; } break;
+    case kIntTemp: if (i < rt.int_temps.size()) { f.type = FastOperand::Int16; f.p = &rt.int_temps[i]; } break;
+    default: break;
+    }
+    return f;
+}
+
+inline Operand operand_at(const Runtime& rt, size_t pc) {
+    return Operand{rt.code[pc], static_cast<uint16_t>(rt.code[pc + 1] << 8 | rt.code[pc + 2])};
+}
+
+inline bool needs_code(Operand op) { return is_array_kind(op.kind) || op.kind == kFunction || is_string_kind(op.kind); }
+
+uint32_t decode(Runtime& rt, uint16_t start) {
+    ExpressionCache& cache = rt.expressions;
+    const CodeView view{rt.code.data(), rt.code_size, rt.user_functions.data(), rt.user_function_count};
+    DecodedBlock block;
+    size_t pc = size_t{start} + 1;
+    for (;;) {
+        if (pc >= rt.code_size) return ExpressionCache::kUndecodable;
+        if (rt.code[pc] == kExprEnd) break;
+        DecodedRecord r;
+        r.op = rt.code[pc];
+        r.mode = rt.code[pc + 1];
+        r.result = rt.code[pc + 2];
+        r.operands_pc = static_cast<uint16_t>(pc + 3);
+        const Operand left = operand_at(rt, pc + 3);
+        const auto after_left = skip_operand(view, pc + 3);
+        if (!after_left) return ExpressionCache::kUndecodable;
+        const Operand right = operand_at(rt, *after_left);
+        const auto after_right = skip_operand(view, *after_left);
+        if (!after_right) return ExpressionCache::kUndecodable;
+        r.end_pc = static_cast<uint16_t>(*after_right);
+        r.from_code = needs_code(left) || needs_code(right);
+        if (!r.from_code) {
+            r.left = resolve(rt, left);
+            r.right = resolve(rt, right);
+        }
+        block.records.push_back(r);
+        pc = *after_right;
+    }
+    if (pc + 1 + 3 > rt.code_size) return ExpressionCache::kUndecodable;
+    block.result_pc = static_cast<uint16_t>(pc + 1);
+    cache.blocks.push_back(std::move(block));
+    return static_cast<uint32_t>(cache.blocks.size());
+}
+
+inline int16_t value_int16(Runtime& rt, const FastOperand& o) {
+    switch (o.type) {
+    case FastOperand::Int16: return *static_cast<const int16_t*>(o.p);
+    case FastOperand::Int32: return real_to_int16(*static_cast<const int32_t*>(o.p));
+    case FastOperand::Float32: return real_to_int16(*static_cast<const float*>(o.p));
+    case FastOperand::Float64: return real_to_int16(*static_cast<const double*>(o.p));
+    default: return fetch_integer(rt, Operand{o.kind, o.index});
+    }
+}
+
+inline double value_real(Runtime& rt, const FastOperand& o) {
+    switch (o.type) {
+    case FastOperand::Int16: return *static_cast<const int16_t*>(o.p);
+    case FastOperand::Int32: return *static_cast<const int32_t*>(o.p);
+    case FastOperand::Float32: return *static_cast<const float*>(o.p);
+    case FastOperand::Float64: return *static_cast<const double*>(o.p);
+    default: return fetch_real(rt, Operand{o.kind, o.index});
+    }
+}
+
+}  // namespace
+
+void ExpressionCache::reset(bool release) {
+    std::fill(by_offset.begin(), by_offset.end(), 0);
+    if (release) blocks.clear();
+    ++generation;
+}
+
+void eval_decoded_block(Runtime& rt) {
+    const uint16_t start = rt.pc;
+    ExpressionCache& cache = rt.expressions;
+    uint32_t id = cache.by_offset[start];
+    if (id == 0) id = cache.by_offset[start] = decode(rt, start);
+    if (id == ExpressionCache::kUndecodable) {
+        rt.pc = static_cast<uint16_t>(start + 1);
+        eval_block_from_code(rt);
+        return;
+    }
+    const DecodedBlock& block = cache.blocks[id - 1];
+    const uint32_t generation = cache.generation;
+    for (const DecodedRecord& r : block.records) {
+        // Where the program counter would stand after reading the record, for error messages.
+        rt.pc = r.end_pc;
+        if (r.from_code) {
+            rt.pc = r.operands_pc;
+            run_record_from_code(rt, r.op, r.mode, r.result);
+            // A user function that chained to another program replaced the code: go on
+            // reading the new code where the counter stands, as the machine would.
+            if (cache.generation != generation) {
+                eval_block_from_code(rt);
+                return;
+            }
+        } else if (r.mode == 1) {
+            apply_integer(rt, r.op, r.result, value_int16(rt, r.left), value_int16(rt, r.right));
+        } else {
+            apply_real(rt, r.op, r.result, value_real(rt, r.left), value_real(rt, r.right), r.left.kind,
+                       r.right.kind);
+        }
+    }
+    rt.pc = block.result_pc;
+}
+
+}  // namespace vex

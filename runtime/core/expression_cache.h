@@ -1,0 +1,47 @@
+// Expression blocks decoded once, the first time they run: their records with
+// operands resolved to the table entries they name. A block is only an
+// ordinary reading of immutable code, so decoding changes nothing a program
+// can see; records whose operands carry trailing data (subscripts, function
+// arguments) or strings are still read from the code.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+namespace vex {
+
+struct FastOperand {
+    enum Type : uint8_t { Fetch, Int16, Int32, Float32, Float64 };
+    uint8_t type = Fetch;  // Fetch: a table lookup through the operand (frame kinds)
+    uint8_t kind = 0;
+    uint16_t index = 0;
+    const void* p = nullptr;
+};
+
+struct DecodedRecord {
+    uint8_t op = 0, mode = 0, result = 0;
+    bool from_code = false;  // read from the code at run time
+    uint16_t operands_pc = 0;  // offset of the left operand
+    uint16_t end_pc = 0;       // offset after the right operand and its data
+    FastOperand left, right;
+};
+
+struct DecodedBlock {
+    std::vector<DecodedRecord> records;
+    uint16_t result_pc = 0;  // offset of the result operand behind the end marker
+};
+
+struct ExpressionCache {
+    static constexpr uint32_t kUndecodable = 0xFFFFFFFFu;
+
+    // Block number + 1 by code offset of the lead byte; 0: not decoded yet.
+    std::vector<uint32_t> by_offset = std::vector<uint32_t>(65536, 0);
+    std::deque<DecodedBlock> blocks;  // a deque: blocks never move once decoded
+    uint32_t generation = 0;          // changes whenever the code is replaced
+
+    // New code: decoded blocks no longer apply. `release` frees them, which is
+    // only safe while no block is being evaluated.
+    void reset(bool release);
+};
+
+}  // namespace vex
