@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/command_line.h"
+#include "host/trace.h"
 #include "runtime/core/entry.h"
 
 namespace {
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     auto machine = vex::host::make_machine(cl);
     install_signal_handlers(*machine);
     vex::Runtime rt(*machine, cl.run);
+    if (cl.run.trace) vex::host::install_trace(rt);
     const vex::RunResult result = vex::run_program(rt, cl.program ? *cl.program : std::string(), cl.argument);
     vex::host::finish_run(cl, *machine, rt);
     return result.exit_status;

@@ -10,7 +10,8 @@ namespace vex {
 void stmt_chain(Runtime& rt) {
     StrBuf path;
     arg_string(rt, path);
-    load_program(rt, std::string(path.view()), LoadMode::Reload);
+    rt.file_path = std::string(path.view());
+    load_program(rt, rt.file_path, LoadMode::Reload);
 }
 
 }  // namespace vex

@@ -103,6 +103,7 @@ void run_dispatcher(Runtime& rt, bool main_program) {
             while (!rt.stop) {
                 if (--rt.poll_countdown == 0) statement_poll(rt);
                 rt.statement_pc = rt.pc;
+                if (rt.trace) [[unlikely]] rt.trace(rt);
                 const uint8_t opcode = rt.code[rt.pc];
                 rt.pc = static_cast<uint16_t>(rt.pc + 1);
                 table[opcode](rt);

@@ -3,6 +3,7 @@
 // globals, so many programs can run in one process.
 #pragma once
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -143,6 +144,9 @@ struct Runtime {
     bool shut_down = false;
     uint16_t nesting = 0;  // nested dispatcher runs (user functions)
     uint32_t random_state = 1;
+
+    // Called before each statement when set (--trace); the program counter is on the opcode.
+    std::function<void(Runtime&)> trace;
 
     // Statements until the next look at the machine (break, front end, budget).
     uint32_t poll_countdown = 1;
