@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 
@@ -113,6 +114,13 @@ void HeadlessFrontEnd::feed_stdin_keys(platform::Machine& m) {
 }
 
 void HeadlessFrontEnd::poll(platform::Machine& m) {
+    // A program that prints without ever waiting for input still shows its
+    // output a few times a second.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_flush_ >= std::chrono::milliseconds(100)) {
+        last_flush_ = now;
+        m.mirror.flush();
+    }
     if (scripted_) {
         run_script(m);
         return;

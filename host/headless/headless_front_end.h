@@ -2,6 +2,7 @@
 // script, or without one from standard input (a byte a key, LF as Enter);
 // what the program prints is mirrored to standard output by the machine.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -42,6 +43,7 @@ private:
     bool eof_ = false;
     std::string pending_;  // bytes of standard input not yet keys
     bool last_was_cr_ = false;
+    std::chrono::steady_clock::time_point last_flush_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace vex::host

@@ -76,7 +76,10 @@ void stmt_input(Runtime& rt) { input_statement(rt, false); }
 
 double fn_inkey(Runtime& rt, StrBuf* out) {
     const uint16_t k = key_read(rt);
-    if (k == 0) note_empty_poll(rt);
+    if (k == 0) {
+        rt.machine.mirror.flush();  // the program looks for input: show what it wrote
+        note_empty_poll(rt);
+    }
     else rt.console.idle_polling = false;
     if (!out) return 0;
     out->clear();
