@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/dos/dos_share.h"
 
@@ -70,6 +71,7 @@ DosError FileTable::open(const std::string& host_path, bool exists, uint16_t fla
     f.access = access;
     f.text = (flags & kOpenText) != 0;
     f.buffered = access == kOpenWrite;
+    f.reads_ahead = access == kOpenRead && !f.text;
     f.lock_fd = fd;
     f.lock_writable = access != kOpenRead;
     if (access != kOpenReadWrite) {
@@ -119,6 +121,24 @@ DosError FileTable::drain(OpenFile& f) {
     const DosError e = f.write_error;
     f.write_error = DosError::kNone;
     return e;
+}
+
+bool FileTable::refill(OpenFile& f) {
+    f.ahead.resize(kGather);
+    f.ahead_pos = 0;
+    ssize_t r;
+    do {
+        r = ::read(f.fd, f.ahead.data(), kGather);
+    } while (r < 0 && errno == EINTR);
+    f.ahead.resize(r > 0 ? static_cast<size_t>(r) : 0);
+    return r >= 0;
+}
+
+void FileTable::give_back(OpenFile& f) {
+    const size_t unread = f.ahead.size() - f.ahead_pos;
+    if (unread > 0) lseek(f.fd, -static_cast<off_t>(unread), SEEK_CUR);
+    f.ahead.clear();
+    f.ahead_pos = 0;
 }
 
 DosError FileTable::flush(int handle) {
@@ -175,6 +195,27 @@ DosError FileTable::read(int handle, uint8_t* buf, uint32_t n, uint32_t& got) {
     if (f->access == kOpenWrite) return DosError::kAccessDenied;
     const DosError pending = drain(*f);
     if (pending != DosError::kNone) return pending;
+    if (f->reads_ahead) {
+        while (got < n) {
+            if (f->ahead_pos == f->ahead.size()) {
+                if (n - got >= kGather) {
+                    // A large read goes straight to the caller.
+                    const ssize_t r = ::read(f->fd, buf + got, n - got);
+                    if (r < 0 && errno == EINTR) continue;
+                    if (r < 0) return got ? DosError::kNone : DosError::kReadFault;
+                    got += static_cast<uint32_t>(r);
+                    break;
+                }
+                if (!refill(*f)) return got ? DosError::kNone : DosError::kReadFault;
+                if (f->ahead.empty()) break;
+            }
+            const size_t take = std::min<size_t>(n - got, f->ahead.size() - f->ahead_pos);
+            std::memcpy(buf + got, f->ahead.data() + f->ahead_pos, take);
+            f->ahead_pos += take;
+            got += static_cast<uint32_t>(take);
+        }
+        return DosError::kNone;
+    }
     ssize_t r;
     do {
         r = ::read(f->fd, buf, n);
@@ -207,6 +248,7 @@ DosError FileTable::seek(int handle, int64_t offset, SeekFrom from, uint32_t& po
     if (!f) return DosError::kInvalidHandle;
     const DosError pending = drain(*f);
     if (pending != DosError::kNone) return pending;
+    give_back(*f);
     const int whence = from == SeekFrom::kStart ? SEEK_SET : from == SeekFrom::kCurrent ? SEEK_CUR : SEEK_END;
     const off_t at = lseek(f->fd, static_cast<off_t>(offset), whence);
     if (at < 0) return DosError::kSeekError;
@@ -228,6 +270,11 @@ DosError FileTable::length(int handle, uint32_t& bytes) {
 }
 
 DosError FileTable::at_end(int handle, bool& end) {
+    if (OpenFile* f = file(handle); f && f->reads_ahead) {
+        if (f->ahead_pos == f->ahead.size() && !refill(*f)) return DosError::kReadFault;
+        end = f->ahead_pos == f->ahead.size();
+        return DosError::kNone;
+    }
     uint32_t position = 0, bytes = 0;
     DosError e = tell(handle, position);
     if (e == DosError::kNone) e = length(handle, bytes);

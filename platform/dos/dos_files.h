@@ -66,6 +66,11 @@ private:
         bool buffered = false;
         uint16_t access = 0;
         std::vector<uint8_t> pending;  // gathered output, already translated
+        // Read-only binary handles read ahead: the text readers take a byte
+        // at a time. Bytes not yet handed out are given back on a seek.
+        bool reads_ahead = false;
+        std::vector<uint8_t> ahead;
+        size_t ahead_pos = 0;
         DosError write_error = DosError::kNone;
         std::vector<std::pair<uint32_t, uint32_t>> regions;  // locked (offset, length)
     };
@@ -74,6 +79,8 @@ private:
     OpenFile* file(int handle);
     const OpenFile* file(int handle) const;
     DosError drain(OpenFile& f);
+    static bool refill(OpenFile& f);
+    static void give_back(OpenFile& f);
     static DosError write_all(int fd, const uint8_t* p, size_t n);
 
     std::array<OpenFile, kMaxHandles> files_{};

@@ -99,6 +99,32 @@ TEST_F(FilesFixture, TextHandlesWriteCrLfBinaryHandlesBytesAsGiven) {
     EXPECT_EQ(pos, 6u);  // on the end marker
 }
 
+TEST_F(FilesFixture, ReadOnlyHandlesReadAheadWithoutMovingThePosition) {
+    test::write_file(dir + "/R.DAT", "0123456789");
+    const int h = open("R.DAT", kOpenRead | kOpenBinary);
+    ASSERT_GT(h, 0);
+    uint8_t b[16];
+    uint32_t got = 0, pos = 0;
+    bool end = true;
+    ASSERT_EQ(dos.files.read(h, b, 1, got), DosError::kNone);
+    ASSERT_EQ(dos.files.tell(h, pos), DosError::kNone);
+    EXPECT_EQ(pos, 1u);
+    ASSERT_EQ(dos.files.seek(h, 2, SeekFrom::kCurrent, pos), DosError::kNone);
+    EXPECT_EQ(pos, 3u);
+    ASSERT_EQ(dos.files.read(h, b, 7, got), DosError::kNone);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(b), got), "3456789");
+    ASSERT_EQ(dos.files.at_end(h, end), DosError::kNone);
+    EXPECT_TRUE(end);
+    // Another writer appends: the reader sees it at once.
+    const int w = open("R.DAT", kOpenReadWrite);
+    ASSERT_EQ(dos.files.seek(w, 0, SeekFrom::kEnd, pos), DosError::kNone);
+    ASSERT_EQ(dos.files.write(w, reinterpret_cast<const uint8_t*>("AB"), 2), DosError::kNone);
+    ASSERT_EQ(dos.files.at_end(h, end), DosError::kNone);
+    EXPECT_FALSE(end);
+    ASSERT_EQ(dos.files.read(h, b, 16, got), DosError::kNone);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(b), got), "AB");
+}
+
 TEST_F(FilesFixture, OpenErrors) {
     EXPECT_EQ(open("MISSING.TXT", kOpenRead), -2);
     EXPECT_EQ(open("NODIR\\X.TXT", kOpenWrite | kOpenCreate), -3);
