@@ -1,0 +1,1 @@
+-- W0 start-up: an empty program.
