@@ -33,3 +33,26 @@ TEST(TwoRuntimes, SeeEachOthersLocksAndShareModes) {
 
 }  // namespace
 }  // namespace vex::test
+
+namespace vex::test {
+namespace {
+
+TEST(RefusedWrites, EndTheRunWithAMessage) {
+    const std::string dir = make_temp_dir();
+    const std::string exe = dir + "/big.exe";
+    const auto made = run_process(std::string(VEX_VEXASM) + " " +
+                                  shell_quote(std::string(VEX_SOURCE_DIR) + "/tests/programs/files/big_write.vas") +
+                                  " -o " + shell_quote(exe));
+    ASSERT_EQ(made.exit_status, 0) << made.err;
+    // A file size limit of 4 KB stands in for a full disk; the ignored
+    // signal makes the host refuse the write instead of ending the process.
+    const auto run = run_process("cd " + shell_quote(dir) + " && trap '' XFSZ && ulimit -f 4 && exec " +
+                                 shell_quote(VEX_RUNVEX) + " --frontend=headless big.exe </dev/null");
+    EXPECT_EQ(run.exit_status, 979 & 0xFF) << run.out << run.err;
+    EXPECT_NE(run.out.find("runtime error 979"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("data for file channel 1 was not written"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("all written"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vex::test
