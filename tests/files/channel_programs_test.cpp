@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "files/files_run.h"
+#include "runtime/core/opcode_table.h"
 #include "runtime/files/channels.h"
 
 namespace vex::test {
@@ -141,6 +142,15 @@ TEST(OutputChannel, EveryByteOnDiskThenOneMarker) {
     r.put("OUT.TXT", "no marker");
     r.run("append.vas");  // a last byte that is data is kept
     EXPECT_EQ(r.get("OUT.TXT"), "no marker\x1a");
+}
+
+TEST(OutputChannel, PrintAndWriteStatementsOnDisk) {
+    if (!opcode_info(232).handler || !opcode_info(250).handler) GTEST_SKIP() << "channel print statements not built";
+    FilesRun r;
+    r.run("output.vas");
+    ASSERT_EQ(r.result.exit_status, 0) << r.err;
+    EXPECT_EQ(r.get("OUT.TXT"), "one\r\ntwo 12 \r\n\"a\"b\",3.5\r\nthree\r\n\x1a");
+    EXPECT_EQ(r.get("END.TXT"), "left open\x1a");
 }
 
 }  // namespace
