@@ -5,6 +5,10 @@
 #include <array>
 #include <cstdint>
 
+namespace vex {
+struct Runtime;
+}
+
 namespace vex::console {
 
 // Screen modes: 0 text; 2, 8, 9, 12 cell modes; 1000 pixel mode.
@@ -33,6 +37,26 @@ struct Origins {
     int16_t menu_height = 0;                    // pixels the menu bar takes
 };
 
+// Where the controls, the menu bar and background sound join the key reads.
+// Each is optional; the subsystem that owns it sets it when the program starts.
+struct InputHooks {
+    // Control click check: a new left-button press on a control in use gives
+    // that control's id as a key value, else 0; `reset` forgets the press.
+    uint16_t (*control_click)(Runtime&, bool reset) = nullptr;
+    // Whether a control in use has this id.
+    bool (*control_with_id)(Runtime&, uint16_t id) = nullptr;
+    // Menu bar: whether key value k is the menu-bar key of an active bar.
+    bool (*is_menu_key)(Runtime&, uint16_t k) = nullptr;
+    // Menu hit test: the menu whose title the mouse clicked, or -1.
+    int (*menu_hit_test)(Runtime&) = nullptr;
+    // The menu-bar key code (1000 and up: an extended key's scan code + 1000).
+    uint16_t (*menu_bar_key)(Runtime&) = nullptr;
+    // Runs the menu from menu `first`; the key value chosen, 0 for none.
+    uint16_t (*run_menu)(Runtime&, int first) = nullptr;
+    // Services background sound once.
+    void (*service_sound)(Runtime&) = nullptr;
+};
+
 struct ConsoleState {
     // Print position as the print statements keep count (1-based); the
     // hardware cursor is the real one in text and cell modes.
@@ -56,6 +80,8 @@ struct ConsoleState {
 
     DisplayState display;
     Origins origins;
+    InputHooks hooks;
+    uint16_t pending_menu_result = 0;
 
     // Input exhaustion seen by the key function: when it started (machine
     // milliseconds), how many empty polls since, and the screen then.

@@ -74,8 +74,35 @@ void note_empty_poll(Runtime& rt) {
 void stmt_input_line(Runtime& rt) { input_statement(rt, true); }
 void stmt_input(Runtime& rt) { input_statement(rt, false); }
 
+namespace {
+
+// The next key for the key function: a control click, a menu choice, or the keyboard.
+uint16_t next_key(Runtime& rt) {
+    ConsoleState& cs = rt.console;
+    const InputHooks& h = cs.hooks;
+    uint16_t k = 0;
+    if (h.control_click) k = h.control_click(rt, false);
+    if (k == 0 && cs.pending_menu_result != 0) {
+        k = cs.pending_menu_result;
+        cs.pending_menu_result = 0;
+    }
+    int hit = -1;
+    if (k == 0 && h.menu_hit_test && h.menu_bar_key) {
+        hit = h.menu_hit_test(rt);
+        if (hit >= 0) {
+            k = h.menu_bar_key(rt);
+            if (k >= 1000) k = static_cast<uint16_t>((k - 1000) * 256);
+        }
+    }
+    if (k == 0) k = key_read(rt);
+    if (k != 0 && h.is_menu_key && h.run_menu && h.is_menu_key(rt, k)) k = h.run_menu(rt, hit >= 0 ? hit : 0);
+    return k;
+}
+
+}  // namespace
+
 double fn_inkey(Runtime& rt, StrBuf* out) {
-    const uint16_t k = key_read(rt);
+    const uint16_t k = next_key(rt);
     if (k == 0) {
         rt.machine.mirror.flush();  // the program looks for input: show what it wrote
         note_empty_poll(rt);

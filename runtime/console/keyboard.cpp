@@ -52,15 +52,43 @@ bool key_waiting(Runtime& rt) {
 }
 
 uint16_t editor_key_wait(Runtime& rt) {
+    ConsoleState& cs = rt.console;
+    const InputHooks& h = cs.hooks;
     for (;;) {
         poll_machine(rt);
+        if (h.service_sound) h.service_sound(rt);
         if (key_waiting(rt)) {
-            const uint16_t p = rt.machine.keyboard.read();
-            if (key_char(p) != 0) return p;
+            const uint16_t p = rt.machine.keyboard.peek();
+            if (h.is_menu_key && h.run_menu && h.is_menu_key(rt, p)) {
+                rt.machine.keyboard.read();
+                cs.pending_menu_result = h.run_menu(rt, 0);
+                if (cs.pending_menu_result != 0) return 13;
+                continue;
+            }
+            if (key_char(p) != 0) {
+                // A control answers to its key: the line ends and the key stays for the program.
+                if (h.control_with_id && h.control_with_id(rt, key_char(p))) return 13;
+                return rt.machine.keyboard.read();
+            }
+            if (h.control_with_id && h.control_with_id(rt, static_cast<uint16_t>(key_scan(p) + 1000))) return 13;
+            rt.machine.keyboard.read();
             const uint8_t scan = key_scan(p);
             if (scan == 75 || scan == 77 || scan == 83) return p;
             continue;
         }
+        if (h.menu_hit_test && h.run_menu) {
+            const int hit = h.menu_hit_test(rt);
+            if (hit >= 0) {
+                cs.pending_menu_result = h.run_menu(rt, hit);
+                if (cs.pending_menu_result != 0) return 13;
+                continue;
+            }
+        }
+        if (h.control_click && h.control_click(rt, false) != 0) {
+            h.control_click(rt, true);
+            return 10013;
+        }
+        // Nothing yet: the front end waits for host keys and mouse events alike.
         wait_for_host_input(rt);
     }
 }
@@ -81,7 +109,8 @@ uint16_t line_editor(Runtime& rt, LineBuffer& b, bool string_target) {
     uint8_t last = 0;
     const bool pixel_mode = rt.console.display.screen_mode >= kPixelMode;
     while (i < kMaxLine && last != 13 && last != 44) {
-        const uint16_t key = editor_key_wait(rt);
+        uint16_t key = editor_key_wait(rt);
+        if (key == 10013) key = 13;
         uint8_t ch = key_char(key);
         if (ch == 0) {
             switch (key_scan(key)) {

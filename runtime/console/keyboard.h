@@ -18,8 +18,9 @@ uint16_t key_peek(Runtime& rt);
 bool key_waiting(Runtime& rt);
 
 // Waits for a key the line editor acts on: a character, or the left arrow,
-// right arrow or Delete (other extended keys are dropped). Ends the run when
-// no key can ever come.
+// right arrow or Delete (other extended keys are dropped). A key that belongs
+// to a control, or a menu choice, gives 13 (Enter); a click on a control
+// gives 10013. Ends the run when no key can ever come.
 uint16_t editor_key_wait(Runtime& rt);
 
 // The line buffer: 256 characters and a NUL.

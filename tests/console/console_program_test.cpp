@@ -63,6 +63,16 @@ TEST(LineEditor, EndsAfter256Characters) {
     EXPECT_EQ(run.string(2), "rest");
 }
 
+TEST(LineEditor, AControlKeyEndsTheLineAndStaysQueued) {
+    // A control with id 'q': typing q ends the line as Enter; the program's next read gets the q.
+    ConsoleRun run(console_program("line_editor.vas"), "abq\n\n", {}, [](Runtime& rt) {
+        rt.console.hooks.control_with_id = [](Runtime&, uint16_t id) { return id == 'q'; };
+    });
+    EXPECT_EQ(run.string(1), "ab");
+    EXPECT_EQ(run.string(2), "");  // every later line ends at the q as well
+    EXPECT_EQ(run.machine.keyboard.peek() & 0xFF, 'q');
+}
+
 TEST(InputStatement, CommaSeparatedFields) {
     ConsoleRun run(console_program("comma_fields.vas"), "1,2\n");
     EXPECT_EQ(run.integer(1), 1);

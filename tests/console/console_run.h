@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,7 +36,8 @@ struct ConsoleRun {
 
     // `keys`: a key script; `prepare` changes the machine before the start.
     explicit ConsoleRun(const std::string& source, const std::string& keys = {},
-                        const std::function<void(platform::Machine&)>& prepare = {})
+                        const std::function<void(platform::Machine&)>& prepare = {},
+                        const std::function<void(Runtime&)>& prepare_runtime = {})
         : rt(machine, RunOptions{2000000, false}) {
         std::vector<host::ScriptAction> actions;
         std::string problem;
@@ -46,6 +48,7 @@ struct ConsoleRun {
         std::FILE* out = std::tmpfile();
         machine.mirror.set_output(out);
         if (prepare) prepare(machine);
+        if (prepare_runtime) prepare_runtime(rt);
         std::vector<vexasm::Diagnostic> diagnostics;
         const std::string bytes = vexasm::assemble(source, {}, diagnostics);
         for (const auto& d : diagnostics) ADD_FAILURE() << vexasm::format_diagnostic(d);
