@@ -35,6 +35,88 @@ inline Operand operand_at(const Runtime& rt, size_t pc) {
 
 inline bool needs_code(Operand op) { return is_array_kind(op.kind) || op.kind == kFunction || is_string_kind(op.kind); }
 
+inline int16_t value_int16(Runtime& rt, const FastOperand& o);
+inline double value_real(Runtime& rt, const FastOperand& o);
+
+bool run_from_code(Runtime& rt, const DecodedRecord& r) {
+    const uint32_t generation = rt.expressions.generation;
+    rt.pc = r.operands_pc;
+    run_record_from_code(rt, r.op, r.mode, r.result);
+    return rt.expressions.generation != generation;
+}
+
+bool run_integer(Runtime& rt, const DecodedRecord& r) {
+    rt.pc = r.end_pc;  // where the counter stands after the record, for error messages
+    apply_integer(rt, r.op, r.result, value_int16(rt, r.left), value_int16(rt, r.right));
+    return false;
+}
+
+bool run_real(Runtime& rt, const DecodedRecord& r) {
+    rt.pc = r.end_pc;
+    apply_real(rt, r.op, r.result, value_real(rt, r.left), value_real(rt, r.right), r.left.kind, r.right.kind);
+    return false;
+}
+
+// Integer mode on two 16-bit table entries: the common case of loops and
+// counters, with the operator fixed at decode time.
+template <uint8_t Op>
+bool run_integer_entries(Runtime& rt, const DecodedRecord& r) {
+    const int16_t a = *static_cast<const int16_t*>(r.left.p);
+    const int16_t b = *static_cast<const int16_t*>(r.right.p);
+    int16_t v;
+    if constexpr (Op == 42) v = static_cast<int16_t>(a * b);
+    else if constexpr (Op == 43) v = static_cast<int16_t>(a + b);
+    else if constexpr (Op == 45) v = static_cast<int16_t>(a - b);
+    else if constexpr (Op == 47 || Op == 199) {
+        if (b == 0) [[unlikely]] {
+            rt.pc = r.end_pc;
+            apply_integer(rt, r.op, r.result, a, b);  // raises the division error
+            return false;
+        }
+        v = Op == 47 ? static_cast<int16_t>(a / b) : static_cast<int16_t>(a % b);
+    } else if constexpr (Op == 216) v = static_cast<int16_t>(a | b);
+    else if constexpr (Op == 218) v = static_cast<int16_t>(a & b);
+    else if constexpr (Op == 60) v = a < b ? -1 : 0;
+    else if constexpr (Op == 61) v = a == b ? -1 : 0;
+    else if constexpr (Op == 62) v = a > b ? -1 : 0;
+    else if constexpr (Op == 217) v = a >= b ? -1 : 0;
+    else if constexpr (Op == 219) v = a <= b ? -1 : 0;
+    else v = a != b ? -1 : 0;  // 220
+    *r.int_result = v;
+    return false;
+}
+
+RecordRunner integer_entries_runner(uint8_t op) {
+    switch (op) {
+    case 42: return run_integer_entries<42>;
+    case 43: return run_integer_entries<43>;
+    case 45: return run_integer_entries<45>;
+    case 47: case 92: return run_integer_entries<47>;
+    case 199: return run_integer_entries<199>;
+    case 216: return run_integer_entries<216>;
+    case 218: return run_integer_entries<218>;
+    case 60: return run_integer_entries<60>;
+    case 61: return run_integer_entries<61>;
+    case 62: return run_integer_entries<62>;
+    case 217: return run_integer_entries<217>;
+    case 219: return run_integer_entries<219>;
+    case 220: return run_integer_entries<220>;
+    default: return nullptr;
+    }
+}
+
+RecordRunner choose_runner(Runtime& rt, DecodedRecord& r) {
+    if (r.from_code) return run_from_code;
+    if (r.mode != 1) return run_real;
+    if (r.left.type == FastOperand::Int16 && r.right.type == FastOperand::Int16 && r.result < rt.int_temps.size()) {
+        if (RecordRunner special = integer_entries_runner(r.op)) {
+            r.int_result = &rt.int_temps[r.result];
+            return special;
+        }
+    }
+    return run_integer;
+}
+
 uint32_t decode(Runtime& rt, uint16_t start) {
     ExpressionCache& cache = rt.expressions;
     const CodeView view{rt.code.data(), rt.code_size, rt.user_functions.data(), rt.user_function_count};
@@ -60,6 +142,7 @@ uint32_t decode(Runtime& rt, uint16_t start) {
             r.left = resolve(rt, left);
             r.right = resolve(rt, right);
         }
+        r.run = choose_runner(rt, r);
         block.records.push_back(r);
         pc = *after_right;
     }
@@ -91,6 +174,10 @@ inline double value_real(Runtime& rt, const FastOperand& o) {
 
 }  // namespace
 
+FastOperand resolve_operand(const Runtime& rt, const Operand& op) { return resolve(rt, op); }
+int16_t value_as_int16(Runtime& rt, const FastOperand& o) { return value_int16(rt, o); }
+double value_as_real(Runtime& rt, const FastOperand& o) { return value_real(rt, o); }
+
 void ExpressionCache::reset(bool release) {
     std::fill(by_offset.begin(), by_offset.end(), 0);
     if (release) blocks.clear();
@@ -108,24 +195,12 @@ void eval_decoded_block(Runtime& rt) {
         return;
     }
     const DecodedBlock& block = cache.blocks[id - 1];
-    const uint32_t generation = cache.generation;
     for (const DecodedRecord& r : block.records) {
-        // Where the program counter would stand after reading the record, for error messages.
-        rt.pc = r.end_pc;
-        if (r.from_code) {
-            rt.pc = r.operands_pc;
-            run_record_from_code(rt, r.op, r.mode, r.result);
-            // A user function that chained to another program replaced the code: go on
-            // reading the new code where the counter stands, as the machine would.
-            if (cache.generation != generation) {
-                eval_block_from_code(rt);
-                return;
-            }
-        } else if (r.mode == 1) {
-            apply_integer(rt, r.op, r.result, value_int16(rt, r.left), value_int16(rt, r.right));
-        } else {
-            apply_real(rt, r.op, r.result, value_real(rt, r.left), value_real(rt, r.right), r.left.kind,
-                       r.right.kind);
+        if (r.run(rt, r)) [[unlikely]] {
+            // A user function chained to another program: go on reading the
+            // new code where the counter stands, as the machine would.
+            eval_block_from_code(rt);
+            return;
         }
     }
     rt.pc = block.result_pc;

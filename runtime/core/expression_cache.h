@@ -18,7 +18,15 @@ struct FastOperand {
     const void* p = nullptr;
 };
 
+struct Runtime;
+struct DecodedRecord;
+// Runs one record; true when the code was replaced meanwhile (a chain in a
+// user function), so the rest of the block must be read from the new code.
+using RecordRunner = bool (*)(Runtime&, const DecodedRecord&);
+
 struct DecodedRecord {
+    RecordRunner run = nullptr;
+    int16_t* int_result = nullptr;  // integer temporary [result], for the specialised runners
     uint8_t op = 0, mode = 0, result = 0;
     bool from_code = false;  // read from the code at run time
     uint16_t operands_pc = 0;  // offset of the left operand
@@ -30,6 +38,13 @@ struct DecodedBlock {
     std::vector<DecodedRecord> records;
     uint16_t result_pc = 0;  // offset of the result operand behind the end marker
 };
+
+struct Operand;
+// An operand without trailing data resolved to the table entry it names
+// (Fetch when there is none), and its value through that resolution.
+FastOperand resolve_operand(const Runtime& rt, const Operand& op);
+int16_t value_as_int16(Runtime& rt, const FastOperand& o);
+double value_as_real(Runtime& rt, const FastOperand& o);
 
 struct ExpressionCache {
     static constexpr uint32_t kUndecodable = 0xFFFFFFFFu;

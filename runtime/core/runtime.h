@@ -10,6 +10,7 @@
 
 #include "platform/machine.h"
 #include "runtime/console/console_state.h"
+#include "runtime/core/assign_plan.h"
 #include "runtime/core/expression_cache.h"
 #include "runtime/core/statement_layout.h"
 #include "runtime/files/files_state.h"
@@ -139,6 +140,7 @@ struct Runtime {
     files::FilesState files;              // file channels and the directory search
 
     ExpressionCache expressions;
+    StatementPlans assign_plans;
 
     uint16_t trap_mode = 0;
     bool shut_down = false;

@@ -88,6 +88,12 @@ std::optional<size_t> skip_operand(const CodeView& view, size_t pc) {
 }
 
 std::optional<size_t> skip_expression(const CodeView& v, size_t pc) {
+    const auto block_end = skip_block(v, pc);
+    if (!block_end) return std::nullopt;
+    return skip_operand_at(v, *block_end, 0);
+}
+
+std::optional<size_t> skip_block(const CodeView& v, size_t pc) {
     if (pc >= v.size || v.code[pc] != kExprLead) return std::nullopt;
     ++pc;
     for (;;) {
@@ -103,7 +109,7 @@ std::optional<size_t> skip_expression(const CodeView& v, size_t pc) {
         if (!right) return std::nullopt;
         pc = *right;
     }
-    return skip_operand_at(v, pc, 0);
+    return pc;
 }
 
 std::optional<size_t> skip_statement(const CodeView& v, size_t pc) {

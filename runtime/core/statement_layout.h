@@ -50,6 +50,8 @@ std::optional<unsigned> function_argument_count(const CodeView& view, uint16_t c
 // the end of the view or does not parse.
 std::optional<size_t> skip_operand(const CodeView& view, size_t pc);
 std::optional<size_t> skip_expression(const CodeView& view, size_t pc);
+// The block alone: lead byte, records and end marker, not the result operand.
+std::optional<size_t> skip_block(const CodeView& view, size_t pc);
 // pc is the offset of the opcode byte.
 std::optional<size_t> skip_statement(const CodeView& view, size_t pc);
 

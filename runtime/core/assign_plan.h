@@ -1,0 +1,33 @@
+// Assignments between table entries planned once per statement: the source
+// entry and the destination entry resolved, the blocks still evaluated.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "runtime/core/expression_cache.h"
+
+namespace vex {
+
+struct AssignPlan {
+    enum Dest : uint8_t { Int16, Int32, Float32 };
+    FastOperand source;
+    bool integer_source = false;  // kinds read as 16-bit integers (variable, constant, temporary)
+    Dest dest = Int16;
+    void* target = nullptr;
+};
+
+struct StatementPlans {
+    static constexpr uint32_t kNone = 0xFFFFFFFFu;
+    std::vector<uint32_t> by_offset = std::vector<uint32_t>(65536, 0);  // plan number + 1
+    std::deque<AssignPlan> plans;
+    uint32_t generation = 0;  // the code generation the plans belong to
+
+    void reset(uint32_t code_generation) {
+        std::fill(by_offset.begin(), by_offset.end(), 0);
+        plans.clear();
+        generation = code_generation;
+    }
+};
+
+}  // namespace vex
