@@ -53,6 +53,9 @@ bool parse_command_line(const std::vector<std::string_view>& args, CommandLine& 
             positional.push_back(arg);
             continue;
         }
+        const OptionParse terminal_option = parse_terminal_option(arg, cl.terminal, problem);
+        if (terminal_option == OptionParse::Bad) return false;
+        if (terminal_option == OptionParse::Taken) continue;
         const OptionParse console_option = parse_headless_option(arg, cl.headless, problem);
         if (console_option == OptionParse::Bad) return false;
         if (console_option == OptionParse::Taken) continue;
@@ -100,6 +103,7 @@ int run_action(const CommandLine& cl) {
     case Action::Help:
         std::fputs(kUsage, stdout);
         std::fputs(headless_options_help(), stdout);
+        std::fputs(terminal_options_help(), stdout);
         return 0;
     case Action::Version: std::printf("runvex %s\n", VEX_VERSION); return 0;
     default: break;
@@ -117,6 +121,15 @@ int run_action(const CommandLine& cl) {
 
 std::unique_ptr<platform::Machine> make_machine(const CommandLine& cl) {
     std::string problem;
+    if (use_terminal(cl.terminal, cl.headless)) {
+        auto machine = make_terminal_machine(cl.terminal, cl.headless, problem);
+        if (machine) {
+            machine->free_memory = cl.free_memory;
+            return machine;
+        }
+        std::fprintf(stderr, "runvex: %s\n", problem.c_str());
+        if (cl.terminal.forced) return nullptr;
+    }
     auto machine = make_headless_machine(cl.headless, problem);
     if (!machine) {
         // parse_command_line checked the script; it changed on disk since.
@@ -129,6 +142,7 @@ std::unique_ptr<platform::Machine> make_machine(const CommandLine& cl) {
 
 void finish_run(const CommandLine& cl, platform::Machine& machine, Runtime&) {
     machine.stdio->flush();
+    finish_terminal(machine);
     finish_headless(cl.headless, machine);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/headless/headless_options.h"
+#include "host/terminal/terminal_options.h"
 #include "platform/machine.h"
 #include "runtime/core/runtime.h"
 
@@ -21,6 +22,7 @@ struct CommandLine {
     RunOptions run;
     std::string frontend = "auto";
     std::optional<std::string> keys;      // key script
+    TerminalOptions terminal;
     HeadlessOptions headless;             // front end, keys, dumps, printer, mouse, clock
     uint32_t free_memory = 600000;
 };

@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
     if (cl.action != vex::host::Action::Run) return vex::host::run_action(cl);
 
     auto machine = vex::host::make_machine(cl);
+    if (!machine) return 2;
     install_signal_handlers(*machine);
     vex::Runtime rt(*machine, cl.run);
     if (cl.run.trace) vex::host::install_trace(rt);
