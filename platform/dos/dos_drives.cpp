@@ -113,8 +113,12 @@ DosError DriveTable::resolve(std::string_view dos_path, ResolvedPath& out) const
         if (e && !last && !(e->attr & kAttrDirectory)) return DosError::kPathNotFound;
         if (!e) {
             if (!last) return DosError::kPathNotFound;
-            if (!creatable_name(part)) return DosError::kPathNotFound;
-            out.components.push_back(cp437_name_to_host(part));
+            // DOS drops trailing blanks and a final dot: "NAME." is NAME.
+            std::string_view name = part;
+            while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+            if (name.size() > 1 && name.back() == '.') name.remove_suffix(1);
+            if (name.empty() || !creatable_name(name)) return DosError::kPathNotFound;
+            out.components.push_back(cp437_name_to_host(name));
             last_is_new = true;
             break;
         }

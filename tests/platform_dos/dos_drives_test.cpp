@@ -40,6 +40,8 @@ TEST_F(DriveFixture, PathsResolveCaseInsensitivelyWithEitherSlash) {
     EXPECT_EQ(host("C:\\GAMES\\.\\..\\GAMES\\SCORE.DAT"), c + "/Games/Score.Dat");
     EXPECT_EQ(host("\\GAMES\\LONGDI~1"), c + "/Games/Long Directory Name");
     EXPECT_EQ(host("GAMES\\New.Txt"), "new " + c + "/Games/New.Txt");  // spelled as the program did
+    EXPECT_EQ(host("GAMES\\New. "), "new " + c + "/Games/New");
+    EXPECT_EQ(host("GAMES\\A*B"), "error 3");
     EXPECT_EQ(host("NOSUCH\\FILE.TXT"), "error 3");
     EXPECT_EQ(host("GAMES\\SCORE.DAT\\X"), "error 3");
     EXPECT_EQ(host("E:\\X"), "error 15");
