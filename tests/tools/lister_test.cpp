@@ -231,3 +231,21 @@ TEST(Lister, OneStatementAtATimeForTraces) {
 
 }  // namespace
 }  // namespace vex::test
+
+namespace vex::test {
+namespace {
+
+TEST(Lister, RunvexListPrintsTheSameListing) {
+    const std::string dir = make_temp_dir();
+    std::vector<vexasm::Diagnostic> diagnostics;
+    const std::string file = vexasm::assemble(kRichProgram, {}, diagnostics);
+    ASSERT_TRUE(diagnostics.empty());
+    write_file(dir + "/RICH.EXE", file);
+    const auto listed = run_process(std::string(VEX_RUNVEX) + " --list " + shell_quote(dir + "/RICH.EXE"));
+    EXPECT_EQ(listed.exit_status, 0) << listed.err;
+    EXPECT_EQ(listed.out, list_bytes(file));
+    EXPECT_EQ(vexasm::assemble(listed.out, {}, diagnostics), file);
+}
+
+}  // namespace
+}  // namespace vex::test
