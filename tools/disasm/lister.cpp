@@ -152,9 +152,13 @@ std::string list_image(const uint8_t* data, size_t size) {
     }
     const CodeListing code = list_code(parts);
     list_header(out, parts, code.data_start);
-    for (const vexasm::FunctionEntry& fn : parts.functions) {
+    for (size_t slot = 0; slot < parts.functions.size(); ++slot) {
+        const vexasm::FunctionEntry& fn = parts.functions[slot];
+        // A string result (kind 2 or 66) takes the codes from 180, the others from 80.
+        const unsigned kind = fn.kind & 0xBF;
+        const size_t code_number = (kind == 2 ? 180 : 80) + slot;
         out += ".fnentry " + (fn.offset <= 0xFFFF ? code.target_text(fn.offset) : hex32(fn.offset)) + " " +
-               num32(fn.kind) + "\n";
+               num32(fn.kind) + "    ; fn:" + std::to_string(code_number) + "\n";
     }
     list_constants(out, parts);
     out += "\n";
