@@ -8,7 +8,7 @@ BUILD_PACKAGES=(g++ cmake make git pkg-config libgtest-dev)
 # Fuzzing: clang with libFuzzer.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # Peers the tests compare with.
-TEST_PACKAGES=(python3 imagemagick)
+TEST_PACKAGES=(python3 imagemagick tmux)
 
 want=("${BUILD_PACKAGES[@]}")
 if [ "${1:-}" != "--build-only" ]; then

@@ -1,12 +1,15 @@
 #include "host/headless/headless_front_end.h"
 
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/cp437.h"
 #include "platform/machine.h"
@@ -23,7 +26,53 @@ constexpr uint64_t kSleepSliceMs = 20;
 
 HeadlessFrontEnd::HeadlessFrontEnd(std::vector<ScriptAction> script) : scripted_(true), script_(std::move(script)) {}
 
-HeadlessFrontEnd::HeadlessFrontEnd(int input_fd) : scripted_(false), fd_(input_fd) {}
+HeadlessFrontEnd::HeadlessFrontEnd(int input_fd) : scripted_(false), fd_(input_fd) {
+    if (!isatty(fd_)) return;
+    tty_ = true;
+    saved_tty_ = new termios;
+    if (tcgetattr(fd_, saved_tty_) != 0) {
+        delete saved_tty_;
+        saved_tty_ = nullptr;
+        return;
+    }
+    termios raw = *saved_tty_;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(fd_, TCSANOW, &raw);
+}
+
+HeadlessFrontEnd::~HeadlessFrontEnd() {
+    if (saved_tty_) {
+        tcsetattr(fd_, TCSANOW, saved_tty_);
+        delete saved_tty_;
+    }
+}
+
+size_t HeadlessFrontEnd::terminal_sequence(size_t at, uint16_t& key) const {
+    // ESC, then '[' or 'O', parameters, and a final byte.
+    if (pending_.size() < at + 2 || (pending_[at + 1] != '[' && pending_[at + 1] != 'O')) return 0;
+    size_t end = at + 2;
+    while (end < pending_.size() && (std::isdigit(static_cast<unsigned char>(pending_[end])) || pending_[end] == ';')) ++end;
+    if (end >= pending_.size()) return 0;
+    const std::string seq = pending_.substr(at + 1, end - at);  // from '[' or 'O' to the final byte
+    struct Map {
+        const char* seq;
+        const char* name;
+    };
+    static const Map kMap[] = {
+        {"[A", "Up"},    {"[B", "Down"},  {"[C", "Right"}, {"[D", "Left"},  {"[H", "Home"},  {"[F", "End"},
+        {"OH", "Home"},  {"OF", "End"},   {"[1~", "Home"}, {"[4~", "End"},  {"[2~", "Ins"},  {"[3~", "Del"},
+        {"[5~", "PgUp"}, {"[6~", "PgDn"}, {"OP", "F1"},    {"OQ", "F2"},    {"OR", "F3"},    {"OS", "F4"},
+        {"[15~", "F5"},  {"[17~", "F6"},  {"[18~", "F7"},  {"[19~", "F8"},  {"[20~", "F9"},  {"[21~", "F10"},
+        {"[23~", "F11"}, {"[24~", "F12"},
+    };
+    key = 0;
+    for (const Map& m : kMap) {
+        if (seq == m.seq) key = platform::key_for_name(m.name).value_or(0);
+    }
+    return end + 1 - at;
+}
 
 bool HeadlessFrontEnd::input_exhausted() const {
     if (scripted_) return pos_ >= script_.size();
@@ -95,6 +144,20 @@ void HeadlessFrontEnd::feed_stdin_keys(platform::Machine& m) {
             continue;
         }
         last_was_cr_ = false;
+        if (tty_ && c == 0x7F) {  // the terminal's backspace
+            m.keyboard.push(platform::keys::kBackspace);
+            ++i;
+            continue;
+        }
+        if (tty_ && c == 0x1B) {
+            uint16_t key = 0;
+            const size_t len = terminal_sequence(i, key);
+            if (len > 0) {
+                if (key != 0) m.keyboard.push(key);
+                i += len;
+                continue;
+            }
+        }
         // A multi-byte character may still be arriving.
         const auto lead = static_cast<uint8_t>(c);
         const size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;

@@ -4,11 +4,14 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/headless/key_script.h"
 #include "platform/input/front_end.h"
+
+struct termios;
 
 namespace vex::host {
 
@@ -17,7 +20,12 @@ public:
     // A script front end.
     explicit HeadlessFrontEnd(std::vector<ScriptAction> script);
     // A front end that reads keys from a host file descriptor (standard input).
+    // On a terminal it reads key by key without the terminal's echo (the
+    // program echoes), and turns the terminal's key sequences into PC keys.
     explicit HeadlessFrontEnd(int input_fd);
+    ~HeadlessFrontEnd() override;
+    HeadlessFrontEnd(const HeadlessFrontEnd&) = delete;
+    HeadlessFrontEnd& operator=(const HeadlessFrontEnd&) = delete;
 
     void poll(platform::Machine& machine) override;
     bool wait_for_input(platform::Machine& machine) override;
@@ -43,6 +51,10 @@ private:
     bool eof_ = false;
     std::string pending_;  // bytes of standard input not yet keys
     bool last_was_cr_ = false;
+    bool tty_ = false;
+    struct termios* saved_tty_ = nullptr;
+    // A terminal key sequence at pending_[at]: its length (0: none) and key (0: dropped).
+    size_t terminal_sequence(size_t at, uint16_t& key) const;
     std::chrono::steady_clock::time_point last_flush_ = std::chrono::steady_clock::now();
 };
 

@@ -142,7 +142,10 @@ std::unique_ptr<platform::Machine> make_headless_machine(const HeadlessOptions& 
     } else {
         machine->front_end = std::make_unique<HeadlessFrontEnd>(STDIN_FILENO);
     }
-    if (opts.mirror) machine->mirror.set_output(stdout);
+    if (opts.mirror) {
+        machine->mirror.set_output(stdout);
+        machine->mirror.set_terminal(isatty(STDOUT_FILENO) != 0);
+    }
     machine->stdio = std::make_unique<platform::ScreenStdio>(*machine);
     if (opts.printer) machine->printer.set_target(*opts.printer);
     machine->mouse.installed = opts.mouse;

@@ -30,12 +30,20 @@ public:
         pending_.push_back('\n');
         if (pending_.size() >= kFlushAt) flush();
     }
+    // A terminal shows cursor-left moves as backspaces (so the line
+    // editor's erase shows); a file or a pipe gets glyphs and line breaks only.
+    void set_terminal(bool t) { terminal_ = t; }
+    void cursor_left() {
+        if (!out_ || !terminal_) return;
+        pending_.push_back('\b');
+    }
     void flush();
 
 private:
     static constexpr size_t kFlushAt = 1 << 16;
 
     std::FILE* out_ = nullptr;
+    bool terminal_ = false;
     std::string pending_;
 };
 

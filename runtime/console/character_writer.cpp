@@ -56,7 +56,10 @@ uint16_t character_writer(Runtime& rt, uint16_t attr, uint8_t ch, uint16_t wrap)
         screen.set_cursor(top, left);
         return kWrapNone;
     case 29:
-        if (k > left) screen.set_cursor(r, k - 1);
+        if (k > left) {
+            screen.set_cursor(r, k - 1);
+            rt.machine.mirror.cursor_left();
+        }
         return kWrapNone;
     case 30:
         if (r > top) screen.set_cursor(r - 1, k);

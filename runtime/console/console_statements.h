@@ -18,6 +18,11 @@ void stmt_using_format(Runtime&);    // 226
 void stmt_using_item(Runtime&);      // 227
 void stmt_using_last(Runtime&);      // 230
 void stmt_channel_select(Runtime&);  // 236
+void stmt_channel_print_line(Runtime&);      // 232
+void stmt_channel_print_semicolon(Runtime&); // 234
+void stmt_channel_print_comma(Runtime&);     // 235
+void stmt_channel_write_line(Runtime&);      // 250
+void stmt_channel_write_comma(Runtime&);     // 251
 void stmt_printer_on(Runtime&);      // 241
 void stmt_printer_off(Runtime&);     // 249
 void stmt_input_line(Runtime&);      // 210

@@ -104,9 +104,9 @@ constexpr Row kRows[] = {
     {229, {"open", "eeebbb", files::stmt_open, "files", "open file channel"}},
     {230, {"using.last", "e", console::stmt_using_last, "console", "formatted print: last item"}},
     {231, {"close", "e", files::stmt_close, "files", "close file channel"}},
-    {232, {"fprint", "e", nullptr, "console", "print to file channel, then a newline"}},
-    {234, {"fprint.semi", "e", nullptr, "console", "print to file channel"}},
-    {235, {"fprint.comma", "e", nullptr, "console", "print to file channel, then pad to the zone"}},
+    {232, {"fprint", "e", console::stmt_channel_print_line, "console", "print to file channel, then a newline"}},
+    {234, {"fprint.semi", "e", console::stmt_channel_print_semicolon, "console", "print to file channel"}},
+    {235, {"fprint.comma", "e", console::stmt_channel_print_comma, "console", "print to file channel, then pad to the zone"}},
     {236, {"channel", "e", console::stmt_channel_select, "console", "select file channel"}},
     {237, {"input.semi", "e", console::stmt_input, "console", "input into a variable"}},
     {238, {"finput", "e", files::stmt_item_input, "files", "input from file channel"}},
@@ -121,8 +121,8 @@ constexpr Row kRows[] = {
     {247, {"rmdir", "e", files::stmt_rmdir, "files", "remove directory"}},
     {248, {"kill", "e", files::stmt_kill, "files", "delete file"}},
     {249, {"lprint.off", "", console::stmt_printer_off, "console", "printer output off"}},
-    {250, {"fwrite", "e", nullptr, "console", "write to file channel, then a newline"}},
-    {251, {"fwrite.comma", "e", nullptr, "console", "write to file channel, then a comma"}},
+    {250, {"fwrite", "e", console::stmt_channel_write_line, "console", "write to file channel, then a newline"}},
+    {251, {"fwrite.comma", "e", console::stmt_channel_write_comma, "console", "write to file channel, then a comma"}},
     {252, {"letfield", "ee", stmt_let_field, "core", "record field assignment"}},
 };
 

@@ -170,6 +170,13 @@ TEST(Mouse, AbsentAndPresent) {
     EXPECT_EQ(present.machine.mouse.hide_count(), -2);  // shown once by the reset, hidden twice at the end
 }
 
+TEST(ChannelPrint, NoSuchChannelIsTrappable) {
+    ConsoleRun run(console_program("channel_errors.vas"));
+    ASSERT_EQ(run.result.error_code, 0) << run.err;
+    EXPECT_FLOAT_EQ(run.real(1), 1002.0f);
+    EXPECT_FLOAT_EQ(run.real(2), 1002.0f);
+}
+
 TEST(ScreenMode, GraphicsModeNamesTheWindowFrontEnd) {
     ConsoleRun run(console_program("graphics_mode.vas"));
     EXPECT_EQ(run.result.error_code, 1023);

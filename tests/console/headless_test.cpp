@@ -1,5 +1,8 @@
 // The headless front end: key scripts, and runvex as a filter with dumps.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
 
 #include "host/headless/key_script.h"
 #include "support/test_support.h"
@@ -138,6 +141,30 @@ TEST(HeadlessRun, PrinterOptionAndDefault) {
     EXPECT_EQ(read_file(f.dir + "/LPT1.TXT"), "paper\r\n");
     r = run_process("cd " + shell_quote(f.dir) + " && " + VEX_RUNVEX + " '--printer=|cat > piped.txt' P.EXE");
     EXPECT_EQ(read_file(f.dir + "/piped.txt"), "paper\r\n");
+}
+
+// On a terminal the keys come one by one without the terminal's echo, arrow
+// and backspace sequences become PC keys, and erasing shows.
+TEST(HeadlessRun, TerminalKeysThroughTmux) {
+    if (run_process("command -v tmux").exit_status != 0) GTEST_SKIP() << "tmux is not installed";
+    Files f;
+    const std::string exe = f.exe(R"(
+.string a
+    print.semi #"name? "
+    input s:a
+    print.semi #"got "
+    print s:a
+    end
+)");
+    const std::string sock = "vex_console_" + std::to_string(::getpid());
+    const std::string tmux = "tmux -L " + sock + " ";
+    run_process(tmux + "new-session -d -x 100 -y 10 " +
+                shell_quote(std::string(VEX_RUNVEX) + " --frontend=headless " + shell_quote(exe) + "; sleep 30"));
+    run_process("sleep 0.5; " + tmux + "send-keys abcd BSpace Left Left Delete Right Right X Enter; sleep 0.5");
+    const auto pane = run_process(tmux + "capture-pane -p");
+    run_process(tmux + "kill-server");
+    // abcd, backspace: abc; two lefts to b; delete: ac; right over c, right at the end types a blank; X.
+    EXPECT_NE(pane.out.find("name? ac X\ngot ac X\n"), std::string::npos) << pane.out;
 }
 
 // 200000 printed lines scroll the screen 200000 times.
