@@ -4,6 +4,7 @@
 
 #include "runtime/core/operands.h"
 #include "runtime/core/operators.h"
+#include "runtime/core/variables.h"
 
 namespace vex {
 namespace {
@@ -33,7 +34,7 @@ inline Operand operand_at(const Runtime& rt, size_t pc) {
     return Operand{rt.code[pc], static_cast<uint16_t>(rt.code[pc + 1] << 8 | rt.code[pc + 2])};
 }
 
-inline bool needs_code(Operand op) { return is_array_kind(op.kind) || op.kind == kFunction || is_string_kind(op.kind); }
+inline bool plain(Operand op) { return !is_array_kind(op.kind) && op.kind != kFunction && !is_string_kind(op.kind); }
 
 inline int16_t value_int16(Runtime& rt, const FastOperand& o);
 inline double value_real(Runtime& rt, const FastOperand& o);
@@ -130,21 +131,17 @@ uint32_t decode(Runtime& rt, uint16_t start) {
         r.mode = rt.code[pc + 1];
         r.result = rt.code[pc + 2];
         r.operands_pc = static_cast<uint16_t>(pc + 3);
-        const Operand left = operand_at(rt, pc + 3);
-        const auto after_left = skip_operand(view, pc + 3);
-        if (!after_left) return ExpressionCache::kUndecodable;
-        const Operand right = operand_at(rt, *after_left);
-        const auto after_right = skip_operand(view, *after_left);
-        if (!after_right) return ExpressionCache::kUndecodable;
-        r.end_pc = static_cast<uint16_t>(*after_right);
-        r.from_code = needs_code(left) || needs_code(right);
-        if (!r.from_code) {
-            r.left = resolve(rt, left);
-            r.right = resolve(rt, right);
-        }
+        if (!skip_operand(view, pc + 3)) return ExpressionCache::kUndecodable;
+        size_t after_left = 0, after_right = 0;
+        bool left_code = false, right_code = false;
+        r.left = resolve_operand_at(rt, pc + 3, after_left, left_code);
+        if (!skip_operand(view, after_left)) return ExpressionCache::kUndecodable;
+        r.right = resolve_operand_at(rt, after_left, after_right, right_code);
+        r.end_pc = static_cast<uint16_t>(after_right);
+        r.from_code = left_code || right_code;
         r.run = choose_runner(rt, r);
         block.records.push_back(r);
-        pc = *after_right;
+        pc = after_right;
     }
     if (pc + 1 + 3 > rt.code_size) return ExpressionCache::kUndecodable;
     block.result_pc = static_cast<uint16_t>(pc + 1);
@@ -152,8 +149,27 @@ uint32_t decode(Runtime& rt, uint16_t start) {
     return static_cast<uint32_t>(cache.blocks.size());
 }
 
+inline int16_t element_int16(Runtime& rt, const FastOperand& o) {
+    const uint32_t at = fast_element_address(rt, o);
+    switch (o.kind & ~kFrame) {
+    case kIntElem: return arena_int16(rt, at);
+    case kLongElem: return real_to_int16(arena_int32(rt, at));
+    default: return real_to_int16(arena_float(rt, at));
+    }
+}
+
+inline double element_real(Runtime& rt, const FastOperand& o) {
+    const uint32_t at = fast_element_address(rt, o);
+    switch (o.kind & ~kFrame) {
+    case kIntElem: return arena_int16(rt, at);
+    case kLongElem: return arena_int32(rt, at);
+    default: return arena_float(rt, at);
+    }
+}
+
 inline int16_t value_int16(Runtime& rt, const FastOperand& o) {
     switch (o.type) {
+    case FastOperand::Element: return element_int16(rt, o);
     case FastOperand::Int16: return *static_cast<const int16_t*>(o.p);
     case FastOperand::Int32: return real_to_int16(*static_cast<const int32_t*>(o.p));
     case FastOperand::Float32: return real_to_int16(*static_cast<const float*>(o.p));
@@ -164,6 +180,7 @@ inline int16_t value_int16(Runtime& rt, const FastOperand& o) {
 
 inline double value_real(Runtime& rt, const FastOperand& o) {
     switch (o.type) {
+    case FastOperand::Element: return element_real(rt, o);
     case FastOperand::Int16: return *static_cast<const int16_t*>(o.p);
     case FastOperand::Int32: return *static_cast<const int32_t*>(o.p);
     case FastOperand::Float32: return *static_cast<const float*>(o.p);
@@ -175,12 +192,64 @@ inline double value_real(Runtime& rt, const FastOperand& o) {
 }  // namespace
 
 FastOperand resolve_operand(const Runtime& rt, const Operand& op) { return resolve(rt, op); }
+
+FastOperand resolve_operand_at(Runtime& rt, size_t pc, size_t& end, bool& needs_code) {
+    const Operand op = operand_at(rt, pc);
+    const CodeView view = rt.code_view();
+    end = skip_operand(view, pc).value_or(pc + 3);
+    needs_code = false;
+    if (plain(op)) return resolve(rt, op);
+    needs_code = true;
+    if (!is_array_kind(op.kind) || op.kind == kStringElem || op.kind == kStringElemF) return FastOperand{};
+    ElementRef e;
+    e.pc = static_cast<uint16_t>(pc);
+    e.kind = op.kind;
+    e.array = op.index;
+    e.count = rt.code[pc + 3];
+    if (e.count > ElementRef::kMaxSubscripts) return FastOperand{};
+    size_t at = pc + 4;
+    for (unsigned k = 0; k < e.count; ++k, at += 3) {
+        const Operand sub = operand_at(rt, at);
+        if (!plain(sub)) return FastOperand{};
+        e.subscripts[k] = resolve(rt, sub);
+    }
+    rt.expressions.elements.push_back(e);
+    FastOperand f;
+    f.type = FastOperand::Element;
+    f.kind = op.kind;
+    f.index = op.index;
+    f.p = &rt.expressions.elements.back();
+    needs_code = false;
+    return f;
+}
+
+namespace {
+struct ElementMiss {};
+}  // namespace
+
+uint32_t fast_element_address(Runtime& rt, const FastOperand& o) {
+    const ElementRef& e = *static_cast<const ElementRef*>(o.p);
+    const Operand op{e.kind, e.array};
+    try {
+        return element_address_with(
+            rt, op, e.count, [&](unsigned k) { return value_int16(rt, e.subscripts[k]); },
+            [](ElementFault, int16_t, int16_t) { throw ElementMiss{}; });
+    } catch (const ElementMiss&) {
+        // Read the subscripts from the code, so the error is reported exactly
+        // where the machine would have stopped reading.
+        rt.pc = static_cast<uint16_t>(e.pc + 3);
+        return element_address(rt, op);
+    }
+}
 int16_t value_as_int16(Runtime& rt, const FastOperand& o) { return value_int16(rt, o); }
 double value_as_real(Runtime& rt, const FastOperand& o) { return value_real(rt, o); }
 
 void ExpressionCache::reset(bool release) {
     std::fill(by_offset.begin(), by_offset.end(), 0);
-    if (release) blocks.clear();
+    if (release) {
+        blocks.clear();
+        elements.clear();
+    }
     ++generation;
 }
 

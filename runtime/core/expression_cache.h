@@ -4,6 +4,7 @@
 // can see; records whose operands carry trailing data (subscripts, function
 // arguments) or strings are still read from the code.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -11,11 +12,21 @@
 namespace vex {
 
 struct FastOperand {
-    enum Type : uint8_t { Fetch, Int16, Int32, Float32, Float64 };
+    enum Type : uint8_t { Fetch, Int16, Int32, Float32, Float64, Element };
     uint8_t type = Fetch;  // Fetch: a table lookup through the operand (frame kinds)
     uint8_t kind = 0;
     uint16_t index = 0;
-    const void* p = nullptr;
+    const void* p = nullptr;  // the entry, or the ElementRef of an Element
+};
+
+// A numeric array element whose subscripts are plain operands.
+struct ElementRef {
+    static constexpr unsigned kMaxSubscripts = 4;
+    uint16_t pc = 0;  // offset of the operand in the code
+    uint8_t kind = 0;
+    uint16_t array = 0;
+    uint8_t count = 0;
+    FastOperand subscripts[kMaxSubscripts];
 };
 
 struct Runtime;
@@ -43,6 +54,10 @@ struct Operand;
 // An operand without trailing data resolved to the table entry it names
 // (Fetch when there is none), and its value through that resolution.
 FastOperand resolve_operand(const Runtime& rt, const Operand& op);
+// An operand at code offset `pc` (an element's subscripts follow it); Fetch
+// when it cannot be resolved, and `end` is set past its trailing data.
+FastOperand resolve_operand_at(Runtime& rt, size_t pc, size_t& end, bool& needs_code);
+uint32_t fast_element_address(Runtime& rt, const FastOperand& o);
 int16_t value_as_int16(Runtime& rt, const FastOperand& o);
 double value_as_real(Runtime& rt, const FastOperand& o);
 
@@ -52,6 +67,7 @@ struct ExpressionCache {
     // Block number + 1 by code offset of the lead byte; 0: not decoded yet.
     std::vector<uint32_t> by_offset = std::vector<uint32_t>(65536, 0);
     std::deque<DecodedBlock> blocks;  // a deque: blocks never move once decoded
+    std::deque<ElementRef> elements;
     uint32_t generation = 0;          // changes whenever the code is replaced
 
     // New code: decoded blocks no longer apply. `release` frees them, which is

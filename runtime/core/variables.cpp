@@ -34,49 +34,27 @@ uint8_t* string_var(Runtime& rt, uint8_t kind, uint16_t index) {
     return &rt.strings[at * 6];
 }
 
-ArrayDescriptor& array_descriptor(Runtime& rt, uint8_t kind, uint16_t index) {
-    const uint32_t at = based(kind, index, rt.array_base);
-    if (at >= rt.arrays.size()) outside_table(rt, "array", kind, at);
-    return rt.arrays[at];
-}
-
-uint32_t element_size(uint8_t kind) {
-    switch (kind & ~kFrame) {
-    case kStringElem: return 6;
-    case kIntElem: return 2;
-    default: return 4;  // real and long
+void element_error(Runtime& rt, ElementFault fault, uint16_t array, int16_t subscript, int16_t bound) {
+    switch (fault) {
+    case ElementFault::WrongCount: runtime_error(rt, 523);
+    case ElementFault::Undeclared:
+        runtime_error(rt, kErrSubscriptOutOfRange, "array " + std::to_string(array) + " is used before it is declared");
+    case ElementFault::OutOfBounds:
+        runtime_error(rt, kErrSubscriptOutOfRange,
+                      "subscript " + std::to_string(subscript) + " of array " + std::to_string(array) +
+                          " is outside 0 to " + std::to_string(bound));
+    case ElementFault::OutsideBlock:
+        runtime_error(rt, kErrSubscriptOutOfRange, "element of array " + std::to_string(array) + " lies outside its block");
     }
+    runtime_error(rt, kErrSubscriptOutOfRange);
 }
 
 uint32_t element_address(Runtime& rt, Operand op) {
     NestGuard guard(rt);
-    const ArrayDescriptor& d = array_descriptor(rt, op.kind, op.index);
     const unsigned count = read_byte(rt);
-    if (count != d.dims) runtime_error(rt, 523);
-    if (d.type == 0 || d.end > rt.arena.size() || d.start + 3u * d.dims > d.end) {
-        runtime_error(rt, kErrSubscriptOutOfRange,
-                      "array " + std::to_string(op.index) + " is used before it is declared");
-    }
-    int64_t offset = 0;
-    for (unsigned k = 0; k < count; ++k) {
-        const Operand s = read_operand(rt);
-        const int16_t sub = fetch_integer(rt, s);
-        const uint32_t h = d.start + 3 * k;
-        const int16_t bound = static_cast<int16_t>(rt.arena[h + 1] << 8 | rt.arena[h + 2]);
-        if (sub < 0 || sub > bound) {
-            runtime_error(rt, kErrSubscriptOutOfRange,
-                          "subscript " + std::to_string(sub) + " of array " + std::to_string(op.index) +
-                              " is outside 0 to " + std::to_string(bound));
-        }
-        offset = offset * (bound + 1) + sub;
-    }
-    const uint32_t size = element_size(op.kind);
-    const int64_t at = d.start + 3 * static_cast<int64_t>(d.dims) + offset * size;
-    if (at + size > d.end) {
-        runtime_error(rt, kErrSubscriptOutOfRange,
-                      "element of array " + std::to_string(op.index) + " lies outside its block");
-    }
-    return static_cast<uint32_t>(at);
+    return element_address_with(
+        rt, op, count, [&rt](unsigned) { return fetch_integer(rt, read_operand(rt)); },
+        [&](ElementFault fault, int16_t sub, int16_t bound) { element_error(rt, fault, op.index, sub, bound); });
 }
 
 void numeric_assign(Runtime& rt, Operand op, double value) {

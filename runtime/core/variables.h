@@ -29,13 +29,52 @@ inline float& real_var(Runtime& rt, uint8_t kind, uint16_t index) {
     return rt.reals[at];
 }
 uint8_t* string_var(Runtime& rt, uint8_t kind, uint16_t index);  // 6-byte descriptor
-ArrayDescriptor& array_descriptor(Runtime& rt, uint8_t kind, uint16_t index);
+inline ArrayDescriptor& array_descriptor(Runtime& rt, uint8_t kind, uint16_t index) {
+    const uint32_t at = based(kind, index, rt.array_base);
+    if (at >= rt.arrays.size()) [[unlikely]] outside_table(rt, "array", kind, at);
+    return rt.arrays[at];
+}
 
 // Element size in the arena for an array operand kind.
-uint32_t element_size(uint8_t kind);
+inline uint32_t element_size(uint8_t kind) {
+    switch (kind & ~kFrame) {
+    case kStringElem: return 6;
+    case kIntElem: return 2;
+    default: return 4;  // real and long
+    }
+}
+
+enum class ElementFault { WrongCount, Undeclared, OutOfBounds, OutsideBlock };
+[[noreturn]] void element_error(Runtime& rt, ElementFault fault, uint16_t array, int16_t subscript = 0,
+                                int16_t bound = 0);
+
+// Arena offset of the element of array operand `op` with `count` subscripts,
+// subscript k given by subscript(k). Every subscript must lie within its
+// declared bound, and the element within the array's block; `fault` is called
+// (and must not return) when one does not.
+template <typename SubscriptFn, typename FaultFn>
+inline uint32_t element_address_with(Runtime& rt, Operand op, unsigned count, SubscriptFn&& subscript, FaultFn&& fault) {
+    const ArrayDescriptor& d = array_descriptor(rt, op.kind, op.index);
+    if (count != d.dims) [[unlikely]] fault(ElementFault::WrongCount, 0, 0);
+    if (d.type == 0 || d.end > rt.arena.size() || d.start + 3u * d.dims > d.end) [[unlikely]] {
+        fault(ElementFault::Undeclared, 0, 0);
+    }
+    int64_t offset = 0;
+    for (unsigned k = 0; k < count; ++k) {
+        const int16_t sub = subscript(k);
+        const uint32_t h = d.start + 3 * k;
+        const int16_t bound = static_cast<int16_t>(rt.arena[h + 1] << 8 | rt.arena[h + 2]);
+        if (sub < 0 || sub > bound) [[unlikely]] fault(ElementFault::OutOfBounds, sub, bound);
+        offset = offset * (bound + 1) + sub;
+    }
+    const uint32_t size = element_size(op.kind);
+    const int64_t at = d.start + 3 * static_cast<int64_t>(d.dims) + offset * size;
+    if (at + size > d.end) [[unlikely]] fault(ElementFault::OutsideBlock, 0, 0);
+    return static_cast<uint32_t>(at);
+}
 
 // Arena offset of the element named by an array operand; reads the subscript
-// data at the program counter. Subscripts outside the bounds end the run.
+// data at the program counter.
 uint32_t element_address(Runtime& rt, Operand op);
 
 // Stores a number into the variable or element the operand names (reading
