@@ -54,7 +54,7 @@ OptionParse parse_headless_option(std::string_view arg, HeadlessOptions& opts, s
     std::string_view v;
     if (value_of(arg, "--frontend", v)) {
         if (v != "headless" && v != "auto") {
-            problem = "the front end '" + std::string(v) + "' is not available in this build (headless is)";
+            problem = "the front end '" + std::string(v) + "' is not available in this build";
             return OptionParse::Bad;
         }
         opts.frontend = std::string(v);
