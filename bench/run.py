@@ -362,8 +362,7 @@ def targets(workloads, results, markdown):
         res = results["W0"]["runvex"]
         m = res.median()
         line(None if m is None else m < 0.005, f"W0 start-up under 5 ms ({'-' if m is None else fmt_ms(m) + ' ms'})")
-    rss = [max(results[w.name]["runvex"].rss) for w in workloads
-           if w.name != "W7" and results[w.name]["runvex"].rss]
+    rss = [max(results[w.name]["runvex"].rss) for w in workloads if results[w.name]["runvex"].rss]
     if rss:
         line(max(rss) < 20 * 1024, f"text program resident memory under 20 MB (largest {max(rss) / 1024:.1f} MB)")
     return out

@@ -4,6 +4,7 @@
 // timings themselves are bench/run.sh's business, not CI's.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@ struct Workload {
     const char* name;  // file name in bench/programs without .vas
     std::vector<std::string> expected;  // the whitespace-separated words printed
 };
+
+void PrintTo(const Workload& w, std::ostream* os) { *os << w.name; }
 
 std::vector<std::string> words_of(const std::string& text) {
     std::istringstream in(text);
