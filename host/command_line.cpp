@@ -5,7 +5,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/key_script_stdio.h"
 #include "tools/disasm/lister.h"
 
 namespace vex::host {
@@ -59,18 +58,15 @@ bool parse_command_line(const std::vector<std::string_view>& args, CommandLine& 
         const OptionParse console_option = parse_headless_option(arg, cl.headless, problem);
         if (console_option == OptionParse::Bad) return false;
         if (console_option == OptionParse::Taken) continue;
+        if (platform::parse_dos_option(arg, cl.dos, problem)) {
+            if (!problem.empty()) return false;
+            continue;
+        }
         if (arg == "--") options_done = true;
         else if (arg == "--help") cl.action = Action::Help;
         else if (arg == "--version") cl.action = Action::Version;
         else if (arg == "--list") cl.action = Action::List;
         else if (arg == "--trace") cl.run.trace = true;
-        else if (value_of(arg, "--frontend", value)) {
-            if (value != "headless" && value != "auto") {
-                problem = "the front end '" + std::string(value) + "' is not available (headless is)";
-                return false;
-            }
-            cl.frontend = std::string(value);
-        } else if (value_of(arg, "--keys", value)) cl.keys = std::string(value);
         else if (value_of(arg, "--free-memory", value)) {
             if (!parse_number(value, number) || number > 0xFFFFFFFFu) {
                 problem = "--free-memory takes a number of bytes";
@@ -104,6 +100,7 @@ int run_action(const CommandLine& cl) {
         std::fputs(kUsage, stdout);
         std::fputs(headless_options_help(), stdout);
         std::fputs(terminal_options_help(), stdout);
+        std::fputs(platform::dos_options_usage(), stdout);
         return 0;
     case Action::Version: std::printf("runvex %s\n", VEX_VERSION); return 0;
     default: break;
@@ -119,14 +116,26 @@ int run_action(const CommandLine& cl) {
     return 0;
 }
 
+namespace {
+
+// What every front end's machine gets from the command line.
+std::unique_ptr<platform::Machine> configured(std::unique_ptr<platform::Machine> machine, const CommandLine& cl) {
+    machine->free_memory = cl.free_memory;
+    std::string problem;
+    if (!machine->dos.configure(cl.dos, problem)) {
+        std::fprintf(stderr, "runvex: %s\n", problem.c_str());
+        return nullptr;
+    }
+    return machine;
+}
+
+}  // namespace
+
 std::unique_ptr<platform::Machine> make_machine(const CommandLine& cl) {
     std::string problem;
     if (use_terminal(cl.terminal, cl.headless)) {
         auto machine = make_terminal_machine(cl.terminal, cl.headless, problem);
-        if (machine) {
-            machine->free_memory = cl.free_memory;
-            return machine;
-        }
+        if (machine) return configured(std::move(machine), cl);
         std::fprintf(stderr, "runvex: %s\n", problem.c_str());
         if (cl.terminal.forced) return nullptr;
     }
@@ -136,8 +145,7 @@ std::unique_ptr<platform::Machine> make_machine(const CommandLine& cl) {
         std::fprintf(stderr, "runvex: %s\n", problem.c_str());
         machine = std::make_unique<platform::Machine>();
     }
-    machine->free_memory = cl.free_memory;
-    return machine;
+    return configured(std::move(machine), cl);
 }
 
 void finish_run(const CommandLine& cl, platform::Machine& machine, Runtime&) {

@@ -8,6 +8,7 @@
 
 #include "host/headless/headless_options.h"
 #include "host/terminal/terminal_options.h"
+#include "platform/dos/dos_options.h"
 #include "platform/machine.h"
 #include "runtime/core/runtime.h"
 
@@ -20,10 +21,9 @@ struct CommandLine {
     std::optional<std::string> program;   // launcher file with the program image
     std::optional<std::string> argument;  // the program's command-line string
     RunOptions run;
-    std::string frontend = "auto";
-    std::optional<std::string> keys;      // key script
     TerminalOptions terminal;
     HeadlessOptions headless;             // front end, keys, dumps, printer, mouse, clock
+    platform::DosOptions dos;             // drive folders, the command interpreter
     uint32_t free_memory = 600000;
 };
 

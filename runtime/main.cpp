@@ -28,6 +28,9 @@ void install_signal_handlers(vex::platform::Machine& machine) {
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGHUP, &action, nullptr);
+    // A file-size limit then fails the write, which the files report, instead
+    // of killing the process with the data of every other channel.
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace

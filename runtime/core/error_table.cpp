@@ -42,6 +42,7 @@ constexpr ErrorRow kErrors[] = {
     {530, "procedure call: frame stack full, or the locals do not fit"},
     {531, "procedure call: argument count differs from the procedure's"},
     {600, "string operation applied to a real constant"},
+    {kErrWriteRefused, "a write to a file channel was refused (disk full or size limit)"},
     {kErrReturnStackFull, "subroutine calls nested deeper than the return stack"},
     {kErrLoopStackFull, "counted loops nested deeper than the loop stack"},
     {kErrDataItemTooLong, "DATA item longer than 255 characters"},

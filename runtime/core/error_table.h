@@ -7,6 +7,7 @@ namespace vex {
 // Codes this runtime adds where the original machine went on unchecked.
 // They are below 1000, so no program can trap them.
 enum : uint16_t {
+    kErrWriteRefused = 979,
     kErrReturnStackFull = 980,
     kErrLoopStackFull = 981,
     kErrDataItemTooLong = 982,

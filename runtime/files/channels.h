@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/dos/dos_error.h"
+#include "runtime/core/error_table.h"
 #include "runtime/core/operands.h"
 #include "runtime/core/runtime.h"
 
@@ -22,7 +23,7 @@ namespace vex::files {
 
 // Runtime error of a write the host refused (disk full, file size limit,
 // device error): the run ends, the data is not silently dropped.
-constexpr uint16_t kErrFileWriteFailed = 979;
+constexpr uint16_t kErrFileWriteFailed = kErrWriteRefused;
 
 // Slot-order search for an open channel with that number; nullptr: none.
 Channel* find_channel(Runtime& rt, int16_t number);

@@ -205,7 +205,7 @@ TEST(Chain, ReloadKeepsSharedVariablesAndPacksSharedArrays) {
     Image first;
     first.int_consts = {11, 22, 33, 2};
     first.real_consts = {1.5, 2.5, 3, 1};
-    first.string_consts = {dir + "/SECOND.EXE", "SOME LONG TEXT"};
+    first.string_consts = {"second.exe", "SOME LONG TEXT"};  // a DOS name on drive C:
     Code& c = first.code;
     for (uint16_t v : {0, 1, 2}) c.op(61).value(kIntConst, v).value(kIntVar, v);
     for (uint16_t v : {0, 1, 2}) c.op(61).value(kRealConst, v).value(kRealVar, v);
@@ -215,9 +215,12 @@ TEST(Chain, ReloadKeepsSharedVariablesAndPacksSharedArrays) {
     c.op(207).operand(kIntElem, 0).byte(1).value(kRealConst, 2);
     c.op(61).value(kIntConst, 2).block().end_block().operand(kIntElem, 0).byte(1).operand(kIntConst, 3);
     c.op(2).value(kStringConst, 1);
-    InProcessRun run{first};
-    ASSERT_EQ(run.result.exit_status, 0) << run.out();
-    const Runtime& rt = run.rt;
+    platform::Machine machine;
+    machine.stdio = std::make_unique<platform::MemoryStdio>();
+    ASSERT_EQ(machine.dos.drives.map(2, dir), platform::DosError::kNone);
+    Runtime rt(machine);
+    const RunResult result = run_program_bytes(rt, first.bytes(), std::nullopt);
+    ASSERT_EQ(result.exit_status, 0);
     EXPECT_EQ(rt.ints[0], 11);
     EXPECT_EQ(rt.ints[1], 22);
     EXPECT_EQ(rt.ints[2], 0);
@@ -231,6 +234,31 @@ TEST(Chain, ReloadKeepsSharedVariablesAndPacksSharedArrays) {
     EXPECT_EQ(rt.arena_top, rt.arrays[0].end);
     EXPECT_EQ(rt.arrays[2].type, 0);
     EXPECT_EQ(rt.arena[rt.arrays[0].start + 3 + 2 * 2], 33) << "element 2 of array 0 still holds 33";
+}
+
+}  // namespace
+}  // namespace vex::test
+
+namespace vex::test {
+namespace {
+
+TEST(Chain, MissingProgramIsTheLoadersError235) {
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/../OUTSIDE.EXE", Image{}.bytes());  // beside the drive's folder, not in it
+    for (const char* name : {"NOPE.EXE", "..\\OUTSIDE.EXE"}) {
+        Image image;
+        image.string_consts = {name};
+        image.code.op(2).value(kStringConst, 1);
+        platform::Machine machine;
+        auto stdio = std::make_unique<platform::MemoryStdio>();
+        auto* out = stdio.get();
+        machine.stdio = std::move(stdio);
+        ASSERT_EQ(machine.dos.drives.map(2, dir), platform::DosError::kNone);
+        Runtime rt(machine);
+        EXPECT_EQ(run_program_bytes(rt, image.bytes(), std::nullopt).exit_status, 235) << name;
+        EXPECT_EQ(out->output, "Error #235\n") << name;
+    }
+    std::remove((dir + "/../OUTSIDE.EXE").c_str());
 }
 
 }  // namespace
