@@ -160,7 +160,14 @@ TEST(HeadlessRun, TerminalKeysThroughTmux) {
     const std::string tmux = "tmux -L " + sock + " ";
     run_process(tmux + "new-session -d -x 100 -y 10 " +
                 shell_quote(std::string(VEX_RUNVEX) + " --frontend=headless " + shell_quote(exe) + "; sleep 30"));
-    run_process("sleep 0.5; " + tmux + "send-keys abcd BSpace Left Left Delete Right Right X Enter; sleep 0.5");
+    // Waits for a text in the pane (up to 10 s: sanitizer builds start slowly).
+    const auto wait_for = [&](const std::string& text) {
+        run_process("for i in $(seq 100); do " + tmux + "capture-pane -p | grep -qF " + shell_quote(text) +
+                    " && break; sleep 0.1; done");
+    };
+    wait_for("name?");
+    run_process(tmux + "send-keys abcd BSpace Left Left Delete Right Right X Enter");
+    wait_for("got");
     const auto pane = run_process(tmux + "capture-pane -p");
     run_process(tmux + "kill-server");
     // abcd, backspace: abc; two lefts to b; delete: ac; right over c, right at the end types a blank; X.
