@@ -10,11 +10,11 @@
 namespace vex {
 
 struct AssignPlan {
-    enum Dest : uint8_t { Int16, Int32, Float32 };
     FastOperand source;
-    bool integer_source = false;  // kinds read as 16-bit integers (variable, constant, temporary)
-    Dest dest = Int16;
-    void* target = nullptr;
+    bool integer_source = false;  // kinds the assignment reads as 16-bit integers
+    FastOperand dest;             // a table entry, a frame variable (Fetch) or an element
+    uint16_t source_end = 0;      // offset after the source operand and its subscripts
+    uint16_t dest_end = 0;        // offset after the destination: the next statement
 };
 
 struct StatementPlans {

@@ -1,5 +1,6 @@
 // The assignment statement and the record-field assignment.
 #include <optional>
+#include <type_traits>
 
 #include "runtime/core/assign_plan.h"
 #include "runtime/core/core_statements.h"
@@ -106,38 +107,105 @@ void assign(Runtime& rt, bool record_field) {
     assign_from_source(rt, record_field);
 }
 
-// A plan for the common numeric assignment between table entries, made the
-// first time the statement runs; anything else goes the general way.
+// A plan for the common numeric assignment between table entries, frame
+// variables and elements with plain subscripts, made the first time the
+// statement runs; anything else goes the general way.
 std::optional<AssignPlan> make_plan(Runtime& rt, uint16_t statement) {
     const CodeView view = rt.code_view();
     const auto source_at = skip_block(view, statement + 1u);
-    if (!source_at) return std::nullopt;
-    const Operand src{rt.code[*source_at], static_cast<uint16_t>(rt.code[*source_at + 1] << 8 | rt.code[*source_at + 2])};
-    const auto dest_block = *source_at + 3;
-    const auto dest_at = skip_block(view, dest_block);
-    if (!dest_at) return std::nullopt;
-    const Operand dst{rt.code[*dest_at], static_cast<uint16_t>(rt.code[*dest_at + 1] << 8 | rt.code[*dest_at + 2])};
-
+    if (!source_at || !skip_operand(view, *source_at)) return std::nullopt;
     AssignPlan plan;
-    switch (src.kind) {
-    case kIntVar: case kIntConst: case kIntTemp: plan.integer_source = true; break;
-    case kRealConst: case kRealVar: case kRealTemp: case kLongVar: case kLongConst: break;
+    size_t source_end = 0, dest_end = 0;
+    bool needs_code = false;
+    plan.source = resolve_operand_at(rt, *source_at, source_end, needs_code);
+    if (needs_code) return std::nullopt;
+    switch (plan.source.kind) {
+    case kIntVar: case kIntConst: case kIntTemp: case kIntElem: case kIntElemF: plan.integer_source = true; break;
+    case kRealConst: case kRealVar: case kRealTemp: case kRealVarF: case kLongVar: case kLongConst:
+    case kLongVarF: case kIntVarF: case kRealElem: case kRealElemF: case kLongElem: case kLongElemF:
+        break;
     default: return std::nullopt;
     }
-    plan.source = resolve_operand(rt, src);
-    if (plan.source.type == FastOperand::Fetch) return std::nullopt;
-    switch (dst.kind) {
-    case kIntVar: if (dst.index < rt.ints.size()) { plan.dest = AssignPlan::Int16; plan.target = &rt.ints[dst.index]; } break;
-    case kLongVar: if (dst.index < rt.longs.size()) { plan.dest = AssignPlan::Int32; plan.target = &rt.longs[dst.index]; } break;
-    case kRealVar: if (dst.index < rt.reals.size()) { plan.dest = AssignPlan::Float32; plan.target = &rt.reals[dst.index]; } break;
-    default: break;
+    const auto dest_at = skip_block(view, source_end);
+    if (!dest_at || !skip_operand(view, *dest_at)) return std::nullopt;
+    plan.dest = resolve_operand_at(rt, *dest_at, dest_end, needs_code);
+    if (needs_code) return std::nullopt;
+    switch (plan.dest.kind) {
+    case kIntVar: case kLongVar: case kRealVar:
+        if (plan.dest.type == FastOperand::Fetch) return std::nullopt;  // outside its table: the general way says so
+        break;
+    case kIntVarF: case kLongVarF: case kRealVarF: case kIntElem: case kIntElemF: case kRealElem: case kRealElemF:
+    case kLongElem: case kLongElemF:
+        break;
+    default: return std::nullopt;
     }
-    if (!plan.target) return std::nullopt;
+    plan.source_end = static_cast<uint16_t>(source_end);
+    plan.dest_end = static_cast<uint16_t>(dest_end);
     return plan;
+}
+
+template <typename T>
+inline T& entry(const FastOperand& d) { return *static_cast<T*>(const_cast<void*>(d.p)); }
+
+// The stores of store_integer and store_real, on a resolved destination.
+void store_planned(Runtime& rt, const FastOperand& d, int16_t v) {
+    switch (d.type) {
+    case FastOperand::Int16: entry<int16_t>(d) = v; return;
+    case FastOperand::Int32: entry<int32_t>(d) = v; return;
+    case FastOperand::Float32: entry<float>(d) = v; return;
+    case FastOperand::Element: {
+        const uint32_t at = fast_element_address(rt, d);
+        switch (d.kind & ~kFrame) {
+        case kIntElem: set_arena_int16(rt, at, v); return;
+        case kLongElem: set_arena_int32(rt, at, v); return;
+        default: set_arena_float(rt, at, v); return;
+        }
+    }
+    default:
+        switch (d.kind) {
+        case kIntVarF: int_var(rt, d.kind, d.index) = v; return;
+        case kLongVarF: long_var(rt, d.kind, d.index) = v; return;
+        default: real_var(rt, d.kind, d.index) = v; return;
+        }
+    }
+}
+
+void store_planned(Runtime& rt, const FastOperand& d, double v) {
+    switch (d.type) {
+    case FastOperand::Int16: entry<int16_t>(d) = real_to_int16(v); return;
+    case FastOperand::Int32: entry<int32_t>(d) = real_to_int32(v); return;
+    case FastOperand::Float32: entry<float>(d) = static_cast<float>(v); return;
+    case FastOperand::Element: {
+        const uint32_t at = fast_element_address(rt, d);
+        switch (d.kind & ~kFrame) {
+        case kIntElem: set_arena_int16(rt, at, real_to_int16(static_cast<float>(v))); return;
+        case kLongElem: set_arena_int32(rt, at, real_to_int32(v)); return;
+        default: set_arena_float(rt, at, static_cast<float>(v)); return;
+        }
+    }
+    default:
+        switch (d.kind) {
+        case kIntVarF: int_var(rt, d.kind, d.index) = real_to_int16(v); return;
+        case kLongVarF: long_var(rt, d.kind, d.index) = real_to_int32(v); return;
+        default: real_var(rt, d.kind, d.index) = static_cast<float>(v); return;
+        }
+    }
 }
 
 // A copy of the plan: a user function in a block may chain to another
 // program, which drops every plan; the blocks are then read as the code stands.
+template <typename Value>
+void finish_plan(Runtime& rt, const AssignPlan& plan, Value v, uint32_t generation) {
+    eval_block(rt);
+    if (rt.expressions.generation != generation) [[unlikely]] {
+        if constexpr (std::is_same_v<Value, int16_t>) store_integer(rt, read_operand(rt), v);
+        else store_real(rt, read_operand(rt), v);
+        return;
+    }
+    rt.pc = plan.dest_end;
+    store_planned(rt, plan.dest, v);
+}
+
 void run_plan(Runtime& rt, const AssignPlan plan) {
     const uint32_t generation = rt.expressions.generation;
     eval_block(rt);
@@ -145,33 +213,9 @@ void run_plan(Runtime& rt, const AssignPlan plan) {
         assign_from_source(rt, false);
         return;
     }
-    rt.pc = static_cast<uint16_t>(rt.pc + 3);
-    if (plan.integer_source) {
-        const int16_t v = value_as_int16(rt, plan.source);
-        eval_block(rt);
-        if (rt.expressions.generation != generation) [[unlikely]] {
-            store_integer(rt, read_operand(rt), v);
-            return;
-        }
-        switch (plan.dest) {
-        case AssignPlan::Int16: *static_cast<int16_t*>(plan.target) = v; break;
-        case AssignPlan::Int32: *static_cast<int32_t*>(plan.target) = v; break;
-        case AssignPlan::Float32: *static_cast<float*>(plan.target) = v; break;
-        }
-    } else {
-        const double v = value_as_real(rt, plan.source);
-        eval_block(rt);
-        if (rt.expressions.generation != generation) [[unlikely]] {
-            store_real(rt, read_operand(rt), v);
-            return;
-        }
-        switch (plan.dest) {
-        case AssignPlan::Int16: *static_cast<int16_t*>(plan.target) = real_to_int16(v); break;
-        case AssignPlan::Int32: *static_cast<int32_t*>(plan.target) = real_to_int32(v); break;
-        case AssignPlan::Float32: *static_cast<float*>(plan.target) = static_cast<float>(v); break;
-        }
-    }
-    rt.pc = static_cast<uint16_t>(rt.pc + 3);
+    rt.pc = plan.source_end;
+    if (plan.integer_source) finish_plan(rt, plan, value_as_int16(rt, plan.source), generation);
+    else finish_plan(rt, plan, value_as_real(rt, plan.source), generation);
 }
 
 }  // namespace

@@ -230,6 +230,17 @@ struct ElementMiss {};
 uint32_t fast_element_address(Runtime& rt, const FastOperand& o) {
     const ElementRef& e = *static_cast<const ElementRef*>(o.p);
     const Operand op{e.kind, e.array};
+    if (e.count == 1 && !(e.kind & kFrame) && e.array < rt.arrays.size()) {
+        // One subscript of a global array: the checks of element_address_with, inline.
+        const ArrayDescriptor& d = rt.arrays[e.array];
+        const int16_t sub = value_int16(rt, e.subscripts[0]);
+        const uint32_t size = element_size(e.kind);
+        if (d.dims == 1 && d.type != 0 && d.end <= rt.arena.size() && d.start + 3u <= d.end && sub >= 0) {
+            const int16_t bound = static_cast<int16_t>(rt.arena[d.start + 1] << 8 | rt.arena[d.start + 2]);
+            const uint32_t at = d.start + 3u + static_cast<uint32_t>(sub) * size;
+            if (sub <= bound && at + size <= d.end) return at;
+        }
+    }
     try {
         return element_address_with(
             rt, op, e.count, [&](unsigned k) { return value_int16(rt, e.subscripts[k]); },

@@ -72,23 +72,4 @@ void numeric_assign(Runtime& rt, Operand op, double value) {
     }
 }
 
-int16_t arena_int16(const Runtime& rt, uint32_t at) {
-    int16_t v;
-    std::memcpy(&v, &rt.arena[at], 2);
-    return v;
-}
-int32_t arena_int32(const Runtime& rt, uint32_t at) {
-    int32_t v;
-    std::memcpy(&v, &rt.arena[at], 4);
-    return v;
-}
-float arena_float(const Runtime& rt, uint32_t at) {
-    float v;
-    std::memcpy(&v, &rt.arena[at], 4);
-    return v;
-}
-void set_arena_int16(Runtime& rt, uint32_t at, int16_t v) { std::memcpy(&rt.arena[at], &v, 2); }
-void set_arena_int32(Runtime& rt, uint32_t at, int32_t v) { std::memcpy(&rt.arena[at], &v, 4); }
-void set_arena_float(Runtime& rt, uint32_t at, float v) { std::memcpy(&rt.arena[at], &v, 4); }
-
 }  // namespace vex

@@ -2,6 +2,7 @@
 // arena, and the numeric assignment every statement stores numbers with.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 #include "runtime/core/operands.h"
 
@@ -82,11 +83,21 @@ uint32_t element_address(Runtime& rt, Operand op);
 void numeric_assign(Runtime& rt, Operand op, double value);
 
 // Arena values in the machine's byte order (little-endian).
-int16_t arena_int16(const Runtime& rt, uint32_t at);
-int32_t arena_int32(const Runtime& rt, uint32_t at);
-float arena_float(const Runtime& rt, uint32_t at);
-void set_arena_int16(Runtime& rt, uint32_t at, int16_t v);
-void set_arena_int32(Runtime& rt, uint32_t at, int32_t v);
-void set_arena_float(Runtime& rt, uint32_t at, float v);
+template <typename T>
+inline T arena_value(const Runtime& rt, uint32_t at) {
+    T v;
+    std::memcpy(&v, &rt.arena[at], sizeof v);
+    return v;
+}
+template <typename T>
+inline void set_arena_value(Runtime& rt, uint32_t at, T v) {
+    std::memcpy(&rt.arena[at], &v, sizeof v);
+}
+inline int16_t arena_int16(const Runtime& rt, uint32_t at) { return arena_value<int16_t>(rt, at); }
+inline int32_t arena_int32(const Runtime& rt, uint32_t at) { return arena_value<int32_t>(rt, at); }
+inline float arena_float(const Runtime& rt, uint32_t at) { return arena_value<float>(rt, at); }
+inline void set_arena_int16(Runtime& rt, uint32_t at, int16_t v) { set_arena_value(rt, at, v); }
+inline void set_arena_int32(Runtime& rt, uint32_t at, int32_t v) { set_arena_value(rt, at, v); }
+inline void set_arena_float(Runtime& rt, uint32_t at, float v) { set_arena_value(rt, at, v); }
 
 }  // namespace vex
