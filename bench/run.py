@@ -315,8 +315,9 @@ def report(workloads, interps, results, runs, startup_runs, markdown):
         for row in [head] + rows:
             lines.append("  ".join(v.ljust(widths[c]) if c == 0 else v.rjust(widths[c]) for c, v in enumerate(row)))
     lines.append("")
-    lines.append("W2: runvex keeps x and the constants in single precision (temporaries in double), "
-                 "so it prints 6.100145e+07 like the C++ peer; the other peers compute in double: 73706394.")
+    if any(w.name == "W2" for w in workloads):
+        lines.append("W2: runvex keeps x and the constants in single precision (temporaries in double), "
+                     "so it prints 6.100145e+07 like the C++ peer; the other peers compute in double: 73706394.")
     for w in workloads:
         for i in shown:
             res = results[w.name][i.name]
