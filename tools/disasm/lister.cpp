@@ -45,6 +45,8 @@ void raw_lines(std::string& out, const char* directive, const std::string& bytes
 // then every entry's text following the previous one's in the pool.
 bool canonical_strings(const ImageParts& p) {
     if (p.strtab.empty()) return p.pool.empty();
+    // The assembler writes entry 0 only together with a first string.
+    if (p.strtab.size() == vexasm::kStringEntrySize) return false;
     if (p.strtab.size() % vexasm::kStringEntrySize != 0) return false;
     const auto* t = reinterpret_cast<const uint8_t*>(p.strtab.data());
     for (int i = 0; i < 6; ++i) {
