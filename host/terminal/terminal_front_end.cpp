@@ -7,6 +7,7 @@
 #include <csignal>
 
 #include "platform/machine.h"
+#include "platform/video/text_mirror.h"
 
 namespace vex::host {
 namespace {
@@ -106,7 +107,8 @@ void TerminalFrontEnd::take_input(platform::Machine& m) {
 
     if (held_release_) {
         const uint64_t program_reads = m.mouse.state_reads() - own_state_reads_;
-        if (program_reads != press_reads_ || now - press_us_ >= kPressMaxUs) release_held_buttons(m);
+        // `now` may be older than the press just taken in.
+        if (program_reads != press_reads_ || now_us() - press_us_ >= kPressMaxUs) release_held_buttons(m);
     }
     // The program takes the mouse into use by resetting it (which shows the
     // pointer) or reading it: only then does the terminal report the mouse.
@@ -250,6 +252,19 @@ void TerminalFrontEnd::note_missed_key_poll() const {
 bool TerminalFrontEnd::input_exhausted() const {
     note_missed_key_poll();
     return false;
+}
+
+void TerminalFrontEnd::close(const platform::Machine& m) {
+    std::string lines[TextScreen::kRows];
+    int last = -1;
+    for (int r = 0; r < TextScreen::kRows; ++r) {
+        for (int c = 0; c < TextScreen::kColumns; ++c) lines[r] += platform::glyph_utf8(m.screen.cell(r, c).ch);
+        while (!lines[r].empty() && lines[r].back() == ' ') lines[r].pop_back();
+        if (!lines[r].empty()) last = r;
+    }
+    std::string epilogue;
+    for (int r = 0; r <= last; ++r) epilogue += lines[r] + "\n";
+    session_->restore(epilogue);
 }
 
 void TerminalFrontEnd::flush_output(platform::Machine& m) {

@@ -25,9 +25,10 @@ public:
     bool input_exhausted() const override;
     void flush_output(platform::Machine& machine) override;
 
-    // The terminal back as it was, and what was written to standard output
-    // and error meanwhile shown on it.
-    void close() { session_->restore(); }
+    // The terminal back as it was. The program's last screen stays behind
+    // on it, as on the PC, up to its last line with text; then what was
+    // written to standard output and error meanwhile.
+    void close(const platform::Machine& machine);
 
 private:
     uint64_t now_us() const;

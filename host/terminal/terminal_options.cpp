@@ -81,7 +81,7 @@ std::unique_ptr<platform::Machine> make_terminal_machine(const TerminalOptions& 
 }
 
 void finish_terminal(platform::Machine& machine) {
-    if (auto* t = dynamic_cast<TerminalFrontEnd*>(machine.front_end.get())) t->close();
+    if (auto* t = dynamic_cast<TerminalFrontEnd*>(machine.front_end.get())) t->close(machine);
 }
 
 }  // namespace vex::host

@@ -53,11 +53,12 @@ void write_all_raw(int fd, const char* data, size_t size) {
 }
 
 // Async-signal-safe: used by restore(), the crash handler and exit().
-void restore_saved_terminal() {
+void restore_saved_terminal(const char* epilogue = nullptr, size_t epilogue_size = 0) {
     if (!g_saved.active) return;
     g_saved.active = 0;
     write_all_raw(g_saved.out_fd, kLeave, sizeof kLeave - 1);
     ::tcsetattr(g_saved.in_fd, TCSADRAIN, &g_saved.original);
+    if (epilogue_size > 0) write_all_raw(g_saved.out_fd, epilogue, epilogue_size);
     int replay_fd = -1;
     if (g_saved.stdout_copy >= 0) {
         ::dup2(g_saved.stdout_copy, STDOUT_FILENO);
@@ -236,12 +237,12 @@ void TerminalSession::set_mouse_reporting(bool on) {
     write(on ? kMouseOn : kMouseOff);
 }
 
-void TerminalSession::restore() {
+void TerminalSession::restore(std::string_view epilogue) {
     if (!active_) return;
     active_ = false;
     std::fflush(stdout);
     std::fflush(stderr);
-    restore_saved_terminal();
+    restore_saved_terminal(epilogue.data(), epilogue.size());
     if (g_saved.stdout_copy >= 0) ::close(g_saved.stdout_copy);
     if (g_saved.stderr_copy >= 0) ::close(g_saved.stderr_copy);
     g_saved.stdout_copy = g_saved.stderr_copy = -1;

@@ -41,9 +41,10 @@ public:
     // xterm mouse reporting (any motion, SGR form) on or off.
     void set_mouse_reporting(bool on);
 
-    // The terminal as it was before open(); then what was written to standard
-    // output and error meanwhile. Safe to call more than once.
-    void restore();
+    // The terminal as it was before open(); then `epilogue` (UTF-8 text for
+    // the main screen) and what was written to standard output and error
+    // meanwhile. Safe to call more than once.
+    void restore(std::string_view epilogue = {});
 
 private:
     TerminalSession() = default;
