@@ -1,6 +1,7 @@
 #include "runtime/core/expression_cache.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "runtime/core/operands.h"
 #include "runtime/core/operators.h"
@@ -106,9 +107,54 @@ RecordRunner integer_entries_runner(uint8_t op) {
     }
 }
 
+// Real mode on numbers: whether the result is an integer depends only on
+// the operand kinds, so it is settled at decode time.
+template <uint8_t Op, bool IntegerResult>
+bool run_real_arithmetic(Runtime& rt, const DecodedRecord& r) {
+    const double a = value_real(rt, r.left);
+    const double b = value_real(rt, r.right);
+    double v;
+    if constexpr (Op == 42) v = a * b;
+    else if constexpr (Op == 43) v = a + b;
+    else if constexpr (Op == 45) v = a - b;
+    else {
+        if (b == 0) [[unlikely]] return run_real(rt, r);  // raises the division error
+        v = a / b;
+    }
+    if constexpr (IntegerResult) rt.int_temps[r.result] = real_to_int16(v);
+    else rt.real_temps[r.result] = v;
+    return false;
+}
+
+bool integer_result_kinds(uint8_t op, uint8_t a, uint8_t b) {
+    auto in = [](uint8_t k, std::initializer_list<uint8_t> set) { return std::find(set.begin(), set.end(), k) != set.end(); };
+    switch (op) {
+    case 42: return in(a, {6, 7, 34, 71}) && in(b, {6, 7, 34, 71});
+    case 43: return in(a, {6, 7, 8, 34, 71}) && in(b, {6, 7, 8, 34, 71});
+    default: return in(a, {6, 7, 71}) && in(b, {6, 7, 71});  // 45, 47
+    }
+}
+
+template <uint8_t Op>
+RecordRunner real_arithmetic_runner(bool integer_result) {
+    return integer_result ? run_real_arithmetic<Op, true> : run_real_arithmetic<Op, false>;
+}
+
+RecordRunner choose_real_runner(Runtime& rt, const DecodedRecord& r) {
+    if (r.result >= rt.int_temps.size()) return run_real;
+    const bool integer_result = integer_result_kinds(r.op, r.left.kind, r.right.kind);
+    switch (r.op) {
+    case 42: return real_arithmetic_runner<42>(integer_result);
+    case 43: return real_arithmetic_runner<43>(integer_result);
+    case 45: return real_arithmetic_runner<45>(integer_result);
+    case 47: return real_arithmetic_runner<47>(integer_result);
+    default: return run_real;
+    }
+}
+
 RecordRunner choose_runner(Runtime& rt, DecodedRecord& r) {
     if (r.from_code) return run_from_code;
-    if (r.mode != 1) return run_real;
+    if (r.mode != 1) return choose_real_runner(rt, r);
     if (r.left.type == FastOperand::Int16 && r.right.type == FastOperand::Int16 && r.result < rt.int_temps.size()) {
         if (RecordRunner special = integer_entries_runner(r.op)) {
             r.int_result = &rt.int_temps[r.result];

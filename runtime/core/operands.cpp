@@ -58,6 +58,20 @@ inline bool compare(uint8_t op, T a, T b, int16_t& out) {
 
 }  // namespace
 
+// The sources of a string temporary under construction are checked as the
+// build does it, before they are read.
+static void check_build_source(Runtime& rt, Operand op) {
+    switch (op.kind) {
+    case kRealConst: runtime_error(rt, 600);
+    case kStringVar: case kStringVarF: case kStringTemp: {
+        const uint32_t at = (op.kind & kFrame) ? rt.string_base + op.index : op.index;
+        if (at >= rt.string_capacity) runtime_error(rt, 514);
+        break;
+    }
+    default: break;
+    }
+}
+
 int compare_strings(const StrBuf& a, const StrBuf& b) {
     if (a.len != b.len) return a.len < b.len ? -1 : 1;
     const int c = std::memcmp(a.data(), b.data(), a.len);
@@ -142,11 +156,12 @@ void run_record_from_code(Runtime& rt, uint8_t op, uint8_t mode, uint8_t result)
     }
     if (is_string_operand(lo)) {
         StrBuf left;
+        if (op == kAdd) check_build_source(rt, lo);
         fetch_string(rt, lo, left);
         const Operand ro = read_operand(rt);
         if (op == kAdd) {
             StrBuf right;
-            if (ro.kind == kRealConst) runtime_error(rt, 600);
+            check_build_source(rt, ro);
             fetch_string(rt, ro, right);
             build_temporary(rt, 0, result, left.data(), left.len);
             build_temporary(rt, 1, result, right.data(), right.len);

@@ -123,18 +123,24 @@ void read_descriptor(const Runtime& rt, const uint8_t* desc, bool capped, StrBuf
         out.assign(desc + 3, len);
         return;
     }
-    uint8_t* dst = out.reserve(len);
+    // Whole blocks are copied, 6 bytes each, into room for one more block: the
+    // chain walk is the cost of reading a long string.
+    uint8_t* dst = out.reserve(len + 6 <= StrBuf::kInline ? StrBuf::kInline : len + 6);
+    const uint32_t room = out.capacity();
     uint32_t copied = 0;
     uint32_t block = first_block(desc);
-    while (copied < len && usable(rt, block)) {
-        const uint32_t n = std::min<uint32_t>(6, len - copied);
-        std::memcpy(dst + copied, &rt.heap[block * 8 + 2], n);
-        copied += n;
-        const uint16_t link = link_of(rt, block);
+    const uint32_t limit = rt.heap.size() >= 16 ? static_cast<uint32_t>(rt.heap.size() - 16) : 0;
+    const uint8_t* heap = rt.heap.data();
+    while (copied < len && block * 8 <= limit && rt.heap.size() >= 16) {
+        const uint8_t* b = heap + block * 8;
+        if (copied + 6 <= room) std::memcpy(dst + copied, b + 2, 6);
+        else std::memcpy(dst + copied, b + 2, room - copied);
+        copied += 6;
+        const uint16_t link = static_cast<uint16_t>(b[0] << 8 | b[1]);
         if (link == kLast || link == kFree) break;
         block = link;
     }
-    out.len = copied;
+    out.len = std::min(copied, len);
 }
 
 void assign_string_var(Runtime& rt, uint8_t kind, uint16_t index, const uint8_t* text, uint32_t len) {
