@@ -85,6 +85,17 @@ protected:
         EXPECT_EQ(line.find('\x1b'), std::string::npos) << "colours still set before AFTER";
     }
 
+    // Waits until runvex has taken the terminal (raw mode, alternate screen):
+    // keys sent before would meet the line discipline instead.
+    bool wait_until_running(TmuxPane& pane) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+        while (pane.format("#{alternate_on}") != "1") {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
     // The process id of runvex in the pane.
     int runvex_pid(TmuxPane& pane) {
         const std::string shell = pane.format("#{pane_pid}");
@@ -133,7 +144,7 @@ TEST_F(TerminalTest, ColoursAndBoxDrawingShowAsTheHeadlessDump) {
 
 TEST_F(TerminalTest, KeysArriveWithTheirPcCodes) {
     auto pane = start(program("terminal/keys"));
-    ASSERT_TRUE(pane->wait_for("", 1000));
+    ASSERT_TRUE(wait_until_running(*pane));
     // tmux sends each key in the form its terminal type uses.
     const struct {
         const char* tmux_key;
@@ -293,7 +304,7 @@ TEST_F(TerminalTest, BreaksAndSignalsRestoreTheTerminal) {
 
 TEST_F(TerminalTest, PollingForKeysIdles) {
     auto pane = start(program("terminal/keys"));
-    ASSERT_TRUE(pane->wait_for("", 1000));
+    ASSERT_TRUE(wait_until_running(*pane));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const int pid = runvex_pid(*pane);
     ASSERT_GT(pid, 0);
