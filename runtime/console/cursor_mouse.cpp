@@ -52,13 +52,7 @@ double fn_cursor_row(Runtime& rt, StrBuf*) {
 }
 
 double fn_cursor_column(Runtime& rt, StrBuf*) {
-    const Operand op = read_operand(rt);
-    if (is_string_operand(op)) {
-        StrBuf dropped;
-        fetch_string(rt, op, dropped);
-    } else {
-        fetch_real(rt, op);
-    }
+    fetch_and_discard(rt, read_operand(rt));  // the argument is evaluated, not used
     return static_cast<int16_t>(rt.machine.screen.cursor_column() + 1 - rt.console.origins.window_column);
 }
 

@@ -211,13 +211,7 @@ void stmt_ignored(Runtime& rt) {
     for (int i = 0; i < integers; ++i) arg_integer(rt);
     if (value_after) {
         eval_block(rt);
-        const Operand op = read_operand(rt);
-        if (is_string_operand(op)) {
-            StrBuf discarded;
-            fetch_string(rt, op, discarded);
-        } else {
-            fetch_real(rt, op);
-        }
+        fetch_and_discard(rt, read_operand(rt));
     }
 }
 

@@ -236,12 +236,9 @@ double fetch_real(Runtime& rt, Operand op) {
         element_address(rt, op);  // no number, but the subscripts are read
         return 0;
     case kFunction: {
-        if (is_string_function_code(op.index)) {
-            StrBuf discarded;
-            call_function(rt, op.index, &discarded);
-            return 0;
-        }
-        return call_function(rt, op.index, nullptr);
+        // A string function has no number; it runs all the same.
+        const double v = call_function(rt, op.index, nullptr);
+        return is_string_function_code(op.index) ? 0 : v;
     }
     default: return 0;  // string kinds and kinds that do not occur
     }
@@ -296,6 +293,15 @@ void fetch_string(Runtime& rt, Operand op, StrBuf& out) {
         out.clear();
         if (is_array_kind(op.kind)) element_address(rt, op);
         return;
+    }
+}
+
+void fetch_and_discard(Runtime& rt, Operand op) {
+    if (is_string_operand(op)) {
+        StrBuf discarded;
+        fetch_string(rt, op, discarded);
+    } else {
+        fetch_real(rt, op);
     }
 }
 

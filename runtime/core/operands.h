@@ -60,6 +60,10 @@ double fetch_real(Runtime& rt, Operand op);       // "operand value as real"
 int16_t fetch_integer(Runtime& rt, Operand op);   // "operand value as integer"
 void fetch_string(Runtime& rt, Operand op, StrBuf& out);
 
+// Evaluates an operand whose value nothing uses: its subscripts are read and
+// its functions run all the same.
+void fetch_and_discard(Runtime& rt, Operand op);
+
 // Expression argument: block, then result operand, as a value.
 int16_t arg_integer(Runtime& rt);
 double arg_real(Runtime& rt);

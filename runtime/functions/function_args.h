@@ -13,15 +13,7 @@ inline double next_real(Runtime& rt) { return fetch_real(rt, read_operand(rt)); 
 inline void next_string(Runtime& rt, StrBuf& out) { fetch_string(rt, read_operand(rt), out); }
 
 // Evaluates one argument of any kind for its side effects only.
-inline void skip_argument(Runtime& rt) {
-    const Operand op = read_operand(rt);
-    if (is_string_operand(op)) {
-        StrBuf discarded;
-        fetch_string(rt, op, discarded);
-    } else {
-        fetch_real(rt, op);
-    }
-}
+inline void skip_argument(Runtime& rt) { fetch_and_discard(rt, read_operand(rt)); }
 
 // A count, position or character code: toward zero, then its low 16 bits.
 inline int16_t to_int16(double v) { return real_to_int16(v); }
