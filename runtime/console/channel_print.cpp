@@ -1,5 +1,5 @@
 // The channel print and channel write statements: items as text to the
-// selected file channel, one channel byte output per byte.
+// selected file channel.
 #include "runtime/console/channel_text.h"
 #include "runtime/console/console_statements.h"
 #include "runtime/console/number_format.h"
@@ -43,8 +43,10 @@ files::Channel& output_channel(Runtime& rt, bool serial_allowed) {
     return *ch;
 }
 
+// The item's bytes go to the channel in one piece: the channel byte output
+// of each in turn, without a call per byte.
 void out(Runtime& rt, files::Channel& ch, const uint8_t* bytes, uint32_t n, bool advance) {
-    for (uint32_t i = 0; i < n; ++i) files::channel_byte_output(rt, ch, bytes[i]);
+    files::channel_write(rt, ch, bytes, n);
     if (advance) ch.column = static_cast<uint16_t>(ch.column + n);
 }
 
