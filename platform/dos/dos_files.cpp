@@ -176,10 +176,27 @@ DosError FileTable::write(int handle, const uint8_t* buf, uint32_t n) {
         }
         return DosError::kNone;
     }
-    for (uint32_t i = 0; i < n; ++i) {
-        if (f->text && buf[i] == 10) f->pending.push_back(13);
-        f->pending.push_back(buf[i]);
-        if (f->pending.size() >= kGather) {
+    // Runs of bytes up to the next LF go in with one copy. The handle drains
+    // at the same bytes as it would byte by byte (as soon as kGather bytes
+    // wait), so a refused write loses the same data. Pending output is
+    // always drained below kGather between calls.
+    std::vector<uint8_t>& out = f->pending;
+    uint32_t i = 0;
+    while (i < n) {
+        uint32_t run = std::min<uint32_t>(n - i, static_cast<uint32_t>(kGather - out.size()));
+        if (f->text) {
+            if (const void* lf = std::memchr(buf + i, 10, run)) {
+                run = static_cast<uint32_t>(static_cast<const uint8_t*>(lf) - (buf + i));
+            }
+        }
+        out.insert(out.end(), buf + i, buf + i + run);
+        i += run;
+        if (i < n && out.size() < kGather && buf[i] == 10) {  // text handles only: the run stopped at the LF
+            out.push_back(13);
+            out.push_back(10);
+            ++i;
+        }
+        if (out.size() >= kGather) {
             const DosError e = drain(*f);
             if (e != DosError::kNone) return e;
         }

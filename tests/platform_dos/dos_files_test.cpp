@@ -99,6 +99,30 @@ TEST_F(FilesFixture, TextHandlesWriteCrLfBinaryHandlesBytesAsGiven) {
     EXPECT_EQ(pos, 6u);  // on the end marker
 }
 
+// Gathered output of a text handle in pieces of every size, with line ends
+// at the start, the end and across each 4 KB drain.
+TEST_F(FilesFixture, GatheredTextOutputInPiecesOfAnySize) {
+    std::string source, expected;
+    for (int i = 0; source.size() < 30000; ++i) {
+        const int len = 1 + (i * 37) % 301;
+        for (int j = 0; j < len; ++j) source += (j % 13 == (i % 7)) || j == len - 1 || j == 0 ? '\n' : char('a' + j % 26);
+    }
+    for (const char ch : source) expected += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    for (const bool text : {true, false}) {
+        const int h = open("G.TXT", kOpenWrite | kOpenCreate | kOpenTruncate | (text ? kOpenText : kOpenBinary));
+        ASSERT_GT(h, 0);
+        size_t at = 0;
+        for (int i = 0; at < source.size(); ++i) {
+            const size_t len = std::min<size_t>(source.size() - at, 1 + (i * 53) % 4500);
+            ASSERT_EQ(dos.files.write(h, reinterpret_cast<const uint8_t*>(source.data() + at), static_cast<uint32_t>(len)),
+                      DosError::kNone);
+            at += len;
+        }
+        ASSERT_EQ(dos.files.close(h), DosError::kNone);
+        EXPECT_EQ(test::read_file(dir + "/G.TXT"), text ? expected : source) << text;
+    }
+}
+
 TEST_F(FilesFixture, ReadOnlyHandlesReadAheadWithoutMovingThePosition) {
     test::write_file(dir + "/R.DAT", "0123456789");
     const int h = open("R.DAT", kOpenRead | kOpenBinary);
