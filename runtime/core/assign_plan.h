@@ -18,13 +18,15 @@ struct AssignPlan {
 };
 
 struct StatementPlans {
-    static constexpr uint32_t kNone = 0xFFFFFFFFu;
-    std::vector<uint32_t> by_offset = std::vector<uint32_t>(65536, 0);  // plan number + 1
+    // By statement offset: the plan, nullptr when not planned yet, kNone for a
+    // statement that takes the general way.
+    static inline const AssignPlan* const kNone = reinterpret_cast<const AssignPlan*>(uintptr_t{1});
+    std::vector<const AssignPlan*> by_offset = std::vector<const AssignPlan*>(65536, nullptr);
     std::deque<AssignPlan> plans;
     uint32_t generation = 0;  // the code generation the plans belong to
 
     void reset(uint32_t code_generation) {
-        std::fill(by_offset.begin(), by_offset.end(), 0);
+        std::fill(by_offset.begin(), by_offset.end(), nullptr);
         plans.clear();
         generation = code_generation;
     }

@@ -5,6 +5,7 @@
 #include "runtime/core/assign_plan.h"
 #include "runtime/core/core_statements.h"
 #include "runtime/core/expression_cache.h"
+#include "runtime/core/fast_operand_values.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/operands.h"
 #include "runtime/core/record_field_store.h"
@@ -192,8 +193,9 @@ void store_planned(Runtime& rt, const FastOperand& d, double v) {
     }
 }
 
-// A copy of the plan: a user function in a block may chain to another
-// program, which drops every plan; the blocks are then read as the code stands.
+// A user function in a block may chain to another program, which drops
+// every plan: after each block the plan is only touched while the code is
+// still the one it was made for; otherwise the rest is read as the code stands.
 template <typename Value>
 void finish_plan(Runtime& rt, const AssignPlan& plan, Value v, uint32_t generation) {
     eval_block(rt);
@@ -206,7 +208,7 @@ void finish_plan(Runtime& rt, const AssignPlan& plan, Value v, uint32_t generati
     store_planned(rt, plan.dest, v);
 }
 
-void run_plan(Runtime& rt, const AssignPlan plan) {
+void run_plan(Runtime& rt, const AssignPlan& plan) {
     const uint32_t generation = rt.expressions.generation;
     eval_block(rt);
     if (rt.expressions.generation != generation) [[unlikely]] {
@@ -214,8 +216,8 @@ void run_plan(Runtime& rt, const AssignPlan plan) {
         return;
     }
     rt.pc = plan.source_end;
-    if (plan.integer_source) finish_plan(rt, plan, value_as_int16(rt, plan.source), generation);
-    else finish_plan(rt, plan, value_as_real(rt, plan.source), generation);
+    if (plan.integer_source) finish_plan(rt, plan, value_int16(rt, plan.source), generation);
+    else finish_plan(rt, plan, value_real(rt, plan.source), generation);
 }
 
 }  // namespace
@@ -223,22 +225,22 @@ void run_plan(Runtime& rt, const AssignPlan plan) {
 void stmt_let(Runtime& rt) {
     StatementPlans& plans = rt.assign_plans;
     if (plans.generation != rt.expressions.generation) plans.reset(rt.expressions.generation);
-    uint32_t id = plans.by_offset[rt.statement_pc];
-    if (id == 0) {
+    const AssignPlan* planned = plans.by_offset[rt.statement_pc];
+    if (!planned) {
         auto plan = make_plan(rt, rt.statement_pc);
         if (plan) {
             plans.plans.push_back(*plan);
-            id = static_cast<uint32_t>(plans.plans.size());
+            planned = &plans.plans.back();
         } else {
-            id = StatementPlans::kNone;
+            planned = StatementPlans::kNone;
         }
-        plans.by_offset[rt.statement_pc] = id;
+        plans.by_offset[rt.statement_pc] = planned;
     }
-    if (id == StatementPlans::kNone) {
+    if (planned == StatementPlans::kNone) {
         assign(rt, false);
         return;
     }
-    run_plan(rt, plans.plans[id - 1]);
+    run_plan(rt, *planned);
 }
 
 void stmt_let_field(Runtime& rt) { assign(rt, true); }

@@ -131,22 +131,10 @@ void stmt_for(Runtime& rt) {
     }
 }
 
-void stmt_next(Runtime& rt) {
-    if (rt.loop_depth == 0) runtime_error(rt, kErrLoopStackFull, "loop step without an active counted loop");
-    const LoopLevel& loop = rt.loops[rt.loop_depth];
-    if (loop.var_kind == kIntVar && loop.int_step && loop.int_limit) {
-        // The usual integer loop: 16-bit add, 16-bit compare.
-        int16_t& v = int_var(rt, kIntVar, loop.var_index);
-        v = static_cast<int16_t>(v + loop.step_sign);
-        const bool go_on = loop.step_sign >= 0 ? v <= loop.limit_int : v >= loop.limit_int;
-        if (go_on) {
-            rt.pc = loop.body_offset;
-        } else {
-            rt.pc = loop.exit_offset;
-            --rt.loop_depth;
-        }
-        return;
-    }
+namespace {
+
+// Every loop but the plain integer one.
+[[gnu::noinline]] void step_loop(Runtime& rt, const LoopLevel& loop) {
     const double step = loop.int_step ? static_cast<double>(loop.step_sign) : static_cast<double>(loop.step_real);
     bool go_on;
     if (loop.var_kind == kRealVar || loop.var_kind == kRealVarF) {
@@ -177,6 +165,27 @@ void stmt_next(Runtime& rt) {
         const double limit = loop.int_limit ? static_cast<double>(loop.limit_int) : static_cast<double>(loop.limit_real);
         go_on = loop.step_sign >= 0 ? stored <= limit : stored >= limit;
     }
+    if (go_on) {
+        rt.pc = loop.body_offset;
+    } else {
+        rt.pc = loop.exit_offset;
+        --rt.loop_depth;
+    }
+}
+
+}  // namespace
+
+void stmt_next(Runtime& rt) {
+    if (rt.loop_depth == 0) [[unlikely]] runtime_error(rt, kErrLoopStackFull, "loop step without an active counted loop");
+    const LoopLevel& loop = rt.loops[rt.loop_depth];
+    if (loop.var_kind != kIntVar || !loop.int_step || !loop.int_limit) {
+        step_loop(rt, loop);
+        return;
+    }
+    // The usual integer loop: 16-bit add, 16-bit compare.
+    int16_t& v = int_var(rt, kIntVar, loop.var_index);
+    v = static_cast<int16_t>(v + loop.step_sign);
+    const bool go_on = loop.step_sign >= 0 ? v <= loop.limit_int : v >= loop.limit_int;
     if (go_on) {
         rt.pc = loop.body_offset;
     } else {

@@ -5,6 +5,7 @@
 
 #include "runtime/core/operands.h"
 #include "runtime/core/operators.h"
+#include "runtime/core/fast_operand_values.h"
 #include "runtime/core/variables.h"
 
 namespace vex {
@@ -26,6 +27,9 @@ FastOperand resolve(const Runtime& rt, Operand op) {
     case kLongConst: if (i < rt.long_consts.size()) { f.type = FastOperand::Int32; f.p = &rt.long_consts[i]; } break;
     case kRealTemp: if (i < rt.real_temps.size()) { f.type = FastOperand::Float64; f.p = &rt.real_temps[i]; } break;
     case kIntTemp: if (i < rt.int_temps.size()) { f.type = FastOperand::Int16; f.p = &rt.int_temps[i]; } break;
+    case kIntVarF: f.type = FastOperand::FrameInt16; break;
+    case kLongVarF: f.type = FastOperand::FrameInt32; break;
+    case kRealVarF: f.type = FastOperand::FrameFloat32; break;
     default: break;
     }
     return f;
@@ -37,8 +41,6 @@ inline Operand operand_at(const Runtime& rt, size_t pc) {
 
 inline bool plain(Operand op) { return !is_array_kind(op.kind) && op.kind != kFunction && !is_string_kind(op.kind); }
 
-inline int16_t value_int16(Runtime& rt, const FastOperand& o);
-inline double value_real(Runtime& rt, const FastOperand& o);
 
 bool run_from_code(Runtime& rt, const DecodedRecord& r) {
     const uint32_t generation = rt.expressions.generation;
@@ -164,7 +166,7 @@ RecordRunner choose_runner(Runtime& rt, DecodedRecord& r) {
     return run_integer;
 }
 
-uint32_t decode(Runtime& rt, uint16_t start) {
+const DecodedBlock* decode(Runtime& rt, uint16_t start) {
     ExpressionCache& cache = rt.expressions;
     const CodeView view{rt.code.data(), rt.code_size, rt.user_functions.data(), rt.user_function_count};
     DecodedBlock block;
@@ -192,47 +194,7 @@ uint32_t decode(Runtime& rt, uint16_t start) {
     if (pc + 1 + 3 > rt.code_size) return ExpressionCache::kUndecodable;
     block.result_pc = static_cast<uint16_t>(pc + 1);
     cache.blocks.push_back(std::move(block));
-    return static_cast<uint32_t>(cache.blocks.size());
-}
-
-inline int16_t element_int16(Runtime& rt, const FastOperand& o) {
-    const uint32_t at = fast_element_address(rt, o);
-    switch (o.kind & ~kFrame) {
-    case kIntElem: return arena_int16(rt, at);
-    case kLongElem: return real_to_int16(arena_int32(rt, at));
-    default: return real_to_int16(arena_float(rt, at));
-    }
-}
-
-inline double element_real(Runtime& rt, const FastOperand& o) {
-    const uint32_t at = fast_element_address(rt, o);
-    switch (o.kind & ~kFrame) {
-    case kIntElem: return arena_int16(rt, at);
-    case kLongElem: return arena_int32(rt, at);
-    default: return arena_float(rt, at);
-    }
-}
-
-inline int16_t value_int16(Runtime& rt, const FastOperand& o) {
-    switch (o.type) {
-    case FastOperand::Element: return element_int16(rt, o);
-    case FastOperand::Int16: return *static_cast<const int16_t*>(o.p);
-    case FastOperand::Int32: return real_to_int16(*static_cast<const int32_t*>(o.p));
-    case FastOperand::Float32: return real_to_int16(*static_cast<const float*>(o.p));
-    case FastOperand::Float64: return real_to_int16(*static_cast<const double*>(o.p));
-    default: return fetch_integer(rt, Operand{o.kind, o.index});
-    }
-}
-
-inline double value_real(Runtime& rt, const FastOperand& o) {
-    switch (o.type) {
-    case FastOperand::Element: return element_real(rt, o);
-    case FastOperand::Int16: return *static_cast<const int16_t*>(o.p);
-    case FastOperand::Int32: return *static_cast<const int32_t*>(o.p);
-    case FastOperand::Float32: return *static_cast<const float*>(o.p);
-    case FastOperand::Float64: return *static_cast<const double*>(o.p);
-    default: return fetch_real(rt, Operand{o.kind, o.index});
-    }
+    return &cache.blocks.back();
 }
 
 }  // namespace
@@ -298,11 +260,9 @@ uint32_t fast_element_address(Runtime& rt, const FastOperand& o) {
         return element_address(rt, op);
     }
 }
-int16_t value_as_int16(Runtime& rt, const FastOperand& o) { return value_int16(rt, o); }
-double value_as_real(Runtime& rt, const FastOperand& o) { return value_real(rt, o); }
 
 void ExpressionCache::reset(bool release) {
-    std::fill(by_offset.begin(), by_offset.end(), 0);
+    std::fill(by_offset.begin(), by_offset.end(), nullptr);
     if (release) {
         blocks.clear();
         elements.clear();
@@ -313,14 +273,14 @@ void ExpressionCache::reset(bool release) {
 void eval_decoded_block(Runtime& rt) {
     const uint16_t start = rt.pc;
     ExpressionCache& cache = rt.expressions;
-    uint32_t id = cache.by_offset[start];
-    if (id == 0) id = cache.by_offset[start] = decode(rt, start);
-    if (id == ExpressionCache::kUndecodable) {
+    const DecodedBlock* decoded = cache.by_offset[start];
+    if (!decoded) decoded = cache.by_offset[start] = decode(rt, start);
+    if (decoded == ExpressionCache::kUndecodable) {
         rt.pc = static_cast<uint16_t>(start + 1);
         eval_block_from_code(rt);
         return;
     }
-    const DecodedBlock& block = cache.blocks[id - 1];
+    const DecodedBlock& block = *decoded;
     for (const DecodedRecord& r : block.records) {
         if (r.run(rt, r)) [[unlikely]] {
             // A user function chained to another program: go on reading the

@@ -12,8 +12,9 @@
 namespace vex {
 
 struct FastOperand {
-    enum Type : uint8_t { Fetch, Int16, Int32, Float32, Float64, Element };
-    uint8_t type = Fetch;  // Fetch: a table lookup through the operand (frame kinds)
+    enum Type : uint8_t { Fetch, Int16, Int32, Float32, Float64, Element, FrameInt16, FrameInt32, FrameFloat32 };
+    uint8_t type = Fetch;  // Fetch: a look-up through the operand at run time
+                           // Frame*: a procedure local, indexed from the current base
     uint8_t kind = 0;
     uint16_t index = 0;
     const void* p = nullptr;  // the entry, or the ElementRef of an Element
@@ -58,14 +59,12 @@ FastOperand resolve_operand(const Runtime& rt, const Operand& op);
 // when it cannot be resolved, and `end` is set past its trailing data.
 FastOperand resolve_operand_at(Runtime& rt, size_t pc, size_t& end, bool& needs_code);
 uint32_t fast_element_address(Runtime& rt, const FastOperand& o);
-int16_t value_as_int16(Runtime& rt, const FastOperand& o);
-double value_as_real(Runtime& rt, const FastOperand& o);
 
 struct ExpressionCache {
-    static constexpr uint32_t kUndecodable = 0xFFFFFFFFu;
-
-    // Block number + 1 by code offset of the lead byte; 0: not decoded yet.
-    std::vector<uint32_t> by_offset = std::vector<uint32_t>(65536, 0);
+    // By code offset of the lead byte: the decoded block, nullptr when not
+    // decoded yet, or kUndecodable for a block read from the code each time.
+    static inline const DecodedBlock* const kUndecodable = reinterpret_cast<const DecodedBlock*>(uintptr_t{1});
+    std::vector<const DecodedBlock*> by_offset = std::vector<const DecodedBlock*>(65536, nullptr);
     std::deque<DecodedBlock> blocks;  // a deque: blocks never move once decoded
     std::deque<ElementRef> elements;
     uint32_t generation = 0;          // changes whenever the code is replaced

@@ -189,15 +189,6 @@ bool is_string_operand(Operand op) {
     return is_string_kind(op.kind) || (op.kind == kFunction && is_string_function_code(op.index));
 }
 
-int16_t real_to_int16(double v) { return static_cast<int16_t>(real_to_int32(v)); }
-
-int32_t real_to_int32(double v) {
-    // Outside the 64-bit range (and NaN) the FPU gives its "indefinite"
-    // integer, whose low bits are all zero.
-    if (!(v > -9.2e18 && v < 9.2e18)) return 0;
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(v))));
-}
-
 void eval_block_from_code(Runtime& rt) {
     for (;;) {
         if (rt.pc >= rt.code_size) runtime_error(rt, kErrCodeOutOfRange, "an expression runs past the end of the code");

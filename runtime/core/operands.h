@@ -69,8 +69,13 @@ int16_t arg_integer(Runtime& rt);
 double arg_real(Runtime& rt);
 void arg_string(Runtime& rt, StrBuf& out);
 
-// Real to 16-bit integer as the machine does it: toward zero, low 16 bits.
-int16_t real_to_int16(double v);
-int32_t real_to_int32(double v);
+// Real to integer as the machine does it: toward zero, then the low 32 or 16
+// bits. Outside the 64-bit range (and NaN) the FPU gives its "indefinite"
+// integer, whose low bits are all zero.
+inline int32_t real_to_int32(double v) {
+    if (!(v > -9.2e18 && v < 9.2e18)) [[unlikely]] return 0;
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(v))));
+}
+inline int16_t real_to_int16(double v) { return static_cast<int16_t>(real_to_int32(v)); }
 
 }  // namespace vex
