@@ -15,6 +15,10 @@ struct AssignPlan {
     FastOperand dest;             // a table entry, a frame variable (Fetch) or an element
     uint16_t source_end = 0;      // offset after the source operand and its subscripts
     uint16_t dest_end = 0;        // offset after the destination: the next statement
+    // The two expression blocks, nullptr when empty (FF FE).
+    const DecodedBlock* source_block = nullptr;
+    const DecodedBlock* dest_block = nullptr;
+    bool entry_to_entry = false;  // a 16-bit entry copied into a 16-bit entry
 };
 
 struct StatementPlans {

@@ -142,7 +142,19 @@ std::optional<AssignPlan> make_plan(Runtime& rt, uint16_t statement) {
     }
     plan.source_end = static_cast<uint16_t>(source_end);
     plan.dest_end = static_cast<uint16_t>(dest_end);
+    const auto block_of = [&rt](size_t at) -> const DecodedBlock* {
+        return rt.code[at + 1] == kExprEnd ? nullptr : decoded_block(rt, static_cast<uint16_t>(at));
+    };
+    plan.source_block = block_of(statement + 1u);
+    plan.dest_block = block_of(source_end);
+    plan.entry_to_entry = plan.source.type == FastOperand::Int16 && plan.dest.type == FastOperand::Int16;
     return plan;
+}
+
+// Runs one of a plan's blocks; the program counter is on its lead byte.
+inline void run_block(Runtime& rt, const DecodedBlock* block) {
+    if (block) run_decoded_block(rt, block);
+    else rt.pc = static_cast<uint16_t>(rt.pc + 2);
 }
 
 template <typename T>
@@ -198,7 +210,7 @@ void store_planned(Runtime& rt, const FastOperand& d, double v) {
 // still the one it was made for; otherwise the rest is read as the code stands.
 template <typename Value>
 void finish_plan(Runtime& rt, const AssignPlan& plan, Value v, uint32_t generation) {
-    eval_block(rt);
+    run_block(rt, plan.dest_block);
     if (rt.expressions.generation != generation) [[unlikely]] {
         if constexpr (std::is_same_v<Value, int16_t>) store_integer(rt, read_operand(rt), v);
         else store_real(rt, read_operand(rt), v);
@@ -210,9 +222,15 @@ void finish_plan(Runtime& rt, const AssignPlan& plan, Value v, uint32_t generati
 
 void run_plan(Runtime& rt, const AssignPlan& plan) {
     const uint32_t generation = rt.expressions.generation;
-    eval_block(rt);
+    run_block(rt, plan.source_block);
     if (rt.expressions.generation != generation) [[unlikely]] {
         assign_from_source(rt, false);
+        return;
+    }
+    if (plan.entry_to_entry && !plan.dest_block) {
+        // let i:a, i:b and the like: nothing between the two reads can fail.
+        *static_cast<int16_t*>(const_cast<void*>(plan.dest.p)) = *static_cast<const int16_t*>(plan.source.p);
+        rt.pc = plan.dest_end;
         return;
     }
     rt.pc = plan.source_end;

@@ -270,13 +270,17 @@ void ExpressionCache::reset(bool release) {
     ++generation;
 }
 
-void eval_decoded_block(Runtime& rt) {
-    const uint16_t start = rt.pc;
-    ExpressionCache& cache = rt.expressions;
-    const DecodedBlock* decoded = cache.by_offset[start];
-    if (!decoded) decoded = cache.by_offset[start] = decode(rt, start);
+const DecodedBlock* decoded_block(Runtime& rt, uint16_t pc) {
+    const DecodedBlock*& decoded = rt.expressions.by_offset[pc];
+    if (!decoded) decoded = decode(rt, pc);
+    return decoded;
+}
+
+void eval_decoded_block(Runtime& rt) { run_decoded_block(rt, decoded_block(rt, rt.pc)); }
+
+void run_decoded_block(Runtime& rt, const DecodedBlock* decoded) {
     if (decoded == ExpressionCache::kUndecodable) {
-        rt.pc = static_cast<uint16_t>(start + 1);
+        rt.pc = static_cast<uint16_t>(rt.pc + 1);
         eval_block_from_code(rt);
         return;
     }

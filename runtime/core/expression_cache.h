@@ -60,6 +60,12 @@ FastOperand resolve_operand(const Runtime& rt, const Operand& op);
 FastOperand resolve_operand_at(Runtime& rt, size_t pc, size_t& end, bool& needs_code);
 uint32_t fast_element_address(Runtime& rt, const FastOperand& o);
 
+// The decoded block whose lead byte is at `pc`, decoded now if need be; or
+// ExpressionCache::kUndecodable.
+const DecodedBlock* decoded_block(Runtime& rt, uint16_t pc);
+// Runs a block decoded_block gave, with the program counter on its lead byte.
+void run_decoded_block(Runtime& rt, const DecodedBlock* block);
+
 struct ExpressionCache {
     // By code offset of the lead byte: the decoded block, nullptr when not
     // decoded yet, or kUndecodable for a block read from the code each time.
