@@ -1,5 +1,6 @@
 // Procedures and user functions: frames in the variable tables, copy-in and
 // copy-out of arguments, and the nested dispatcher run of a user function.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -52,6 +53,18 @@ bool is_numeric_destination(uint8_t kind) {
     }
 }
 
+// A numeric parameter receives its argument's value as the numeric
+// assignment stores it; the usual integer local without the general path.
+inline void store_parameter(Runtime& rt, Operand param, double value) {
+    if (param.kind == kIntVarF) int_var(rt, kIntVarF, param.index) = real_to_int16(value);
+    else if (is_numeric_parameter(param.kind)) numeric_assign(rt, param, value);
+}
+
+inline double parameter_value(Runtime& rt, Operand param) {
+    if (param.kind == kIntVarF) return int_var(rt, kIntVarF, param.index);
+    return is_numeric_parameter(param.kind) ? fetch_real(rt, param) : 0;
+}
+
 // A whole array passed as an argument still carries subscript data; step over it.
 void skip_subscripts(Runtime& rt, Operand arg) {
     if (!is_array_kind(arg.kind)) return;
@@ -89,8 +102,8 @@ void call(Runtime& rt, unsigned arg_count, uint16_t entry, bool function_call) {
         runtime_error(rt, kErrLocalsBeyondSlack, "the procedure's long, string or array locals do not fit");
     }
     set_bases(rt, callee);
-    std::memset(&rt.ints[callee.ints], 0, rec.callee_ints * sizeof(int16_t));
-    std::memset(&rt.reals[callee.reals], 0, rec.callee_reals * sizeof(float));
+    std::fill_n(&rt.ints[callee.ints], rec.callee_ints, int16_t{0});
+    std::fill_n(&rt.reals[callee.reals], rec.callee_reals, 0.0f);
 
     rec.arena_top = rt.arena_top;
     rt.depth = static_cast<uint16_t>(d + 1);
@@ -131,7 +144,7 @@ void call(Runtime& rt, unsigned arg_count, uint16_t entry, bool function_call) {
         } else {
             const double value = fetch_real(rt, arg);
             set_bases(rt, callee);
-            if (is_numeric_parameter(param.kind)) numeric_assign(rt, param, value);
+            store_parameter(rt, param, value);
         }
     }
     set_bases(rt, callee);
@@ -183,7 +196,7 @@ void do_return(Runtime& rt, bool function_call) {
                 element_address(rt, arg);
             }
         } else {
-            const double value = is_numeric_parameter(param.kind) ? fetch_real(rt, param) : 0;
+            const double value = parameter_value(rt, param);
             set_bases(rt, caller);
             if (is_numeric_destination(arg.kind)) numeric_assign(rt, arg, value);
             else if (arg.kind == kFunction) {
