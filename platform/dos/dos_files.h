@@ -2,6 +2,7 @@
 // binary translation, read, write, seek, and region locks.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -42,6 +43,15 @@ public:
     DosError open(const std::string& host_path, bool exists, uint16_t flags, uint8_t share_mode, int& handle);
     DosError close(int handle);
     DosError read(int handle, uint8_t* buf, uint32_t n, uint32_t& got);
+    // Read-only binary handles read ahead. For readers that scan text a
+    // byte at a time: the bytes read ahead and not handed out yet, refilled
+    // from the file when none are left (n == 0: the end of the file, or a
+    // refill that failed). The reader hands out what it used with
+    // take_ahead before any other operation on the handle. False for a
+    // handle that does not read ahead.
+    bool read_ahead_bytes(int handle, const uint8_t*& bytes, size_t& n);
+    bool reads_ahead(int handle) const;
+    void take_ahead(int handle, size_t n);
     // Writes all n bytes or reports why not (a full disk among others).
     // Output of write-only handles is gathered and goes to the file at the
     // latest on the next other operation on the handle, or on close.

@@ -8,32 +8,68 @@ namespace {
 
 constexpr int kCR = 13, kLF = 10, kEnd = 26;
 
-bool handle_at_end(Runtime& rt, const Channel& c) {
-    bool end = true;
-    rt.machine.dos.files.at_end(c.handle, end);
-    return end;
-}
+// The channel's bytes for one read: straight from the handle's read-ahead
+// buffer (input channels have one), handed over as the reader goes on and
+// when it is done; else through the handle a byte at a time.
+class TextSource {
+public:
+    // The file is read only when a byte is wanted, as through the handle.
+    TextSource(Runtime& rt, const Channel& c)
+        : files_(rt.machine.dos.files), handle_(c.handle), direct_(files_.reads_ahead(handle_)) {}
+    TextSource(const TextSource&) = delete;
+    TextSource& operator=(const TextSource&) = delete;
+    ~TextSource() {
+        if (direct_) files_.take_ahead(handle_, used_);
+    }
 
-// One byte from the file; false when the read returned nothing.
-bool read_one(Runtime& rt, const Channel& c, uint8_t& b) {
-    uint32_t got = 0;
-    return rt.machine.dos.files.read(c.handle, &b, 1, got) == platform::DosError::kNone && got == 1;
-}
+    // The handle is at the end of the file (a failed read counts as the end).
+    bool at_end() {
+        if (!direct_) {
+            bool end = true;
+            files_.at_end(handle_, end);
+            return end;
+        }
+        if (used_ < n_) return false;
+        files_.take_ahead(handle_, used_);
+        used_ = 0;
+        files_.read_ahead_bytes(handle_, bytes_, n_);
+        return n_ == 0;
+    }
+
+    // One byte from the file; false when the read returned nothing.
+    bool read(uint8_t& b) {
+        if (!direct_) {
+            uint32_t got = 0;
+            return files_.read(handle_, &b, 1, got) == platform::DosError::kNone && got == 1;
+        }
+        if (at_end()) return false;
+        b = bytes_[used_++];
+        return true;
+    }
+
+private:
+    platform::FileTable& files_;
+    const int handle_;
+    const bool direct_;
+    const uint8_t* bytes_ = nullptr;
+    size_t n_ = 0;
+    size_t used_ = 0;
+};
 
 // The next byte of the text: the lookahead, else the file's next byte; 26
 // at the end. The file's last byte counts as the end marker when it is one
 // (26) or a line end; a last byte that is data is kept, so a file without
 // a final line break or marker keeps all of its text.
-int next_text_byte(Runtime& rt, Channel& c) {
+int next_text_byte(Runtime& rt, TextSource& in, Channel& c) {
     if (c.lookahead != kNoLookahead) {
         const int b = c.lookahead;
         c.lookahead = kNoLookahead;
         return b;
     }
-    if (handle_at_end(rt, c)) return kEnd;
+    if (in.at_end()) return kEnd;
     uint8_t b = 0;
-    if (!read_one(rt, c, b)) runtime_error(rt, 1003);
-    if ((b == kCR || b == kLF) && handle_at_end(rt, c)) return kEnd;
+    if (!in.read(b)) runtime_error(rt, 1003);
+    if ((b == kCR || b == kLF) && in.at_end()) return kEnd;
     return b;
 }
 
@@ -41,10 +77,10 @@ int next_text_byte(Runtime& rt, Channel& c) {
 // and commas) up to the next data, which becomes the lookahead. A third CR
 // or LF in a row is left for the next read, so blank lines come back as
 // empty lines.
-void skip_separators(Runtime& rt, Channel& c, int line_ends, bool item) {
+void skip_separators(TextSource& in, Channel& c, int line_ends, bool item) {
     for (;;) {
         uint8_t b = 0;
-        if (!read_one(rt, c, b)) {
+        if (!in.read(b)) {
             c.end_flag = 1;
             return;
         }
@@ -52,7 +88,7 @@ void skip_separators(Runtime& rt, Channel& c, int line_ends, bool item) {
             c.end_flag = 1;
             return;
         }
-        const bool last = handle_at_end(rt, c);
+        const bool last = in.at_end();
         if (b == kCR || b == kLF) {
             if (line_ends >= 2 && !last) {
                 c.lookahead = b;
@@ -75,11 +111,12 @@ void skip_separators(Runtime& rt, Channel& c, int line_ends, bool item) {
 }  // namespace
 
 void read_line(Runtime& rt, Channel& c, StrBuf& line) {
+    TextSource in(rt, c);
     uint8_t* p = line.reserve(kMaxLine);
     uint32_t n = 0;
     bool ended_on_cr = false;
     for (;;) {
-        const int b = next_text_byte(rt, c);
+        const int b = next_text_byte(rt, in, c);
         if (b == kEnd) {
             c.end_flag = 1;
             break;
@@ -93,17 +130,18 @@ void read_line(Runtime& rt, Channel& c, StrBuf& line) {
         if (n == kMaxLine) break;
     }
     line.len = n;
-    if (c.end_flag == 0) skip_separators(rt, c, ended_on_cr ? 1 : 0, false);
+    if (c.end_flag == 0) skip_separators(in, c, ended_on_cr ? 1 : 0, false);
 }
 
 void read_item(Runtime& rt, Channel& c, bool number_form, StrBuf& item) {
+    TextSource in(rt, c);
     uint8_t* p = item.reserve(kMaxItem);
     uint32_t n = 0;
     bool started = false, stop = false, ended_on_line_end = false;
     int last = -1;
     item.len = 0;
     while (n < kMaxItem && last != kLF && last != ',' && last != kEnd && !stop) {
-        const int b = next_text_byte(rt, c);
+        const int b = next_text_byte(rt, in, c);
         last = b;
         if ((b == kCR || b == kLF) && !started) {
             started = true;
@@ -123,7 +161,7 @@ void read_item(Runtime& rt, Channel& c, bool number_form, StrBuf& item) {
         if (b == '"' && !number_form) continue;
         p[n++] = static_cast<uint8_t>(b);
     }
-    if (c.end_flag == 0) skip_separators(rt, c, ended_on_line_end ? 1 : 0, true);
+    if (c.end_flag == 0) skip_separators(in, c, ended_on_line_end ? 1 : 0, true);
     while (n > 0 && p[n - 1] == ' ') --n;
     item.len = n;
 }

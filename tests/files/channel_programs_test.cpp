@@ -5,6 +5,7 @@
 #include "files/files_run.h"
 #include "runtime/core/opcode_table.h"
 #include "runtime/files/channels.h"
+#include "runtime/files/text_readers.h"
 
 namespace vex::test {
 namespace {
@@ -41,6 +42,49 @@ TEST(LineInput, LongLinesComeInPiecesOf255) {
     r.run("lines.vas");
     ASSERT_EQ(r.result.exit_status, 0) << r.err;
     EXPECT_EQ(r.string(2), std::string(255, 'x') + "|" + std::string(45, 'x') + "|yz|");
+}
+
+// The handle reads ahead 4 KB at a time: line breaks split between two
+// reads, a break ending a read, a file that ends with its last read. The
+// lines are more than a string variable holds, so the reader runs directly.
+TEST(LineInput, LineBreaksAtTheEdgesOfTheReadBlocks) {
+    std::string bytes;
+    std::vector<std::string> lines;
+    auto add_line = [&](size_t len) {
+        lines.emplace_back(len, static_cast<char>('a' + lines.size() % 26));
+        bytes += lines.back() + "\r\n";
+    };
+    // Lines up to a CR at the given offset; each shorter than 255 bytes,
+    // which would come back in two pieces.
+    auto fill_to_cr_at = [&](size_t cr) {
+        while (cr - bytes.size() > 250) add_line(200 + lines.size() % 40);
+        add_line(cr - bytes.size());
+    };
+    fill_to_cr_at(4095);          // CR last of the first read, LF first of the next
+    fill_to_cr_at(8190);          // CR LF the last two of the second read
+    add_line(0);                  // an empty line at the start of the third read
+    fill_to_cr_at(3 * 4096 - 2);  // the file ends with the end of the third read
+    ASSERT_EQ(bytes.size(), 3u * 4096);
+    for (const bool marker : {false, true}) {
+        FilesRun r;
+        r.put("IN.TXT", marker ? bytes + "\x1a" : bytes);
+        Runtime rt(r.machine);
+        files::Channel& c = rt.files.channels[0];
+        ASSERT_EQ(r.machine.dos.open("IN.TXT", platform::kOpenRead | platform::kOpenBinary, 0x40, c.handle),
+                  platform::DosError::kNone);
+        c.mode = files::kModeInput;
+        c.number = 1;
+        uint32_t got = 0;  // the open statement reads the first byte
+        ASSERT_EQ(r.machine.dos.files.read(c.handle, &c.lookahead, 1, got), platform::DosError::kNone);
+        std::vector<std::string> read;
+        while (c.end_flag == 0 && read.size() <= lines.size()) {
+            StrBuf line;
+            files::read_line(rt, c, line);
+            read.emplace_back(line.view());
+        }
+        EXPECT_EQ(read, lines) << marker;
+        EXPECT_TRUE(close_all_channels(rt));
+    }
 }
 
 // items.vas: reals 1 x, 2 after; int 1 k; strings 1 item, 2 acc.
