@@ -1,5 +1,7 @@
 #include "runtime/files/text_readers.h"
 
+#include <algorithm>
+
 #include "runtime/core/errors.h"
 #include "runtime/files/channels.h"
 
@@ -47,7 +49,25 @@ public:
         return true;
     }
 
+    // Copies the bytes that follow up to the next CR, LF or 26, at most
+    // `room`, as long as they are already read: bytes a line takes as they
+    // are. Returns how many.
+    uint32_t copy_plain(uint8_t* out, uint32_t room) {
+        if (!direct_) return 0;
+        const uint8_t* from = bytes_ + used_;
+        const size_t avail = std::min<size_t>(room, n_ - used_);
+        size_t k = 0;
+        while (k < avail && !is_special(from[k])) {
+            out[k] = from[k];
+            ++k;
+        }
+        used_ += k;
+        return static_cast<uint32_t>(k);
+    }
+
 private:
+    static bool is_special(uint8_t b) { return b <= kEnd && (b == kCR || b == kLF || b == kEnd); }
+
     platform::FileTable& files_;
     const int handle_;
     const bool direct_;
@@ -116,6 +136,10 @@ void read_line(Runtime& rt, Channel& c, StrBuf& line) {
     uint32_t n = 0;
     bool ended_on_cr = false;
     for (;;) {
+        if (c.lookahead == kNoLookahead) {
+            n += in.copy_plain(p + n, kMaxLine - n);
+            if (n == kMaxLine) break;
+        }
         const int b = next_text_byte(rt, in, c);
         if (b == kEnd) {
             c.end_flag = 1;
