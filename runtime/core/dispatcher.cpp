@@ -94,24 +94,37 @@ void statement_poll(Runtime& rt) {
 
 }  // namespace
 
+namespace {
+
+// Runs statements until the run ends; true when it ended at opcode 53. The
+// traced form is a separate instance so the usual loop carries no test for it.
+template <bool Traced>
+bool run_statements(Runtime& rt, const std::array<StatementHandler, 256>& table) {
+    while (!rt.stop) {
+        if (--rt.poll_countdown == 0) [[unlikely]] statement_poll(rt);
+        rt.statement_pc = rt.pc;
+        if constexpr (Traced) rt.trace(rt);
+        const uint8_t opcode = rt.code[rt.pc];
+        rt.pc = static_cast<uint16_t>(rt.pc + 1);
+        table[opcode](rt);
+        if (rt.leave_run) [[unlikely]] {
+            rt.leave_run = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 void run_dispatcher(Runtime& rt, bool main_program) {
     const auto& table = handlers();
     if (main_program) start_main_program(rt);
     rt.stop = false;
     for (;;) {
         try {
-            while (!rt.stop) {
-                if (--rt.poll_countdown == 0) statement_poll(rt);
-                rt.statement_pc = rt.pc;
-                if (rt.trace) [[unlikely]] rt.trace(rt);
-                const uint8_t opcode = rt.code[rt.pc];
-                rt.pc = static_cast<uint16_t>(rt.pc + 1);
-                table[opcode](rt);
-                if (rt.leave_run) {
-                    rt.leave_run = false;
-                    return;
-                }
-            }
+            if (rt.trace) run_statements<true>(rt, table);
+            else run_statements<false>(rt, table);
             return;
         } catch (const StatementAbort&) {
             resume_after_trapped_error(rt);
