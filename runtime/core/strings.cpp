@@ -112,36 +112,115 @@ void store(Runtime& rt, uint8_t* desc, const uint8_t* text, uint32_t len, HeapFu
     allocate(rt, desc, -1, text, len, codes, rt.heap_hint);
 }
 
+// A read gives the chain's blocks, 6 characters each, in chain order, cut at
+// the descriptor's length (2048 for a capped read). The walk ends early at an
+// end marker, a free link or a link into the reserve, so a damaged chain
+// reads short instead of reaching foreign memory. Copies the characters
+// from..to-1 of that text into dst and returns its length counted up to
+// `reach` (at least `to`): parts of a long string cost only the blocks up to
+// where they end, and the blocks before them only a link each.
+uint32_t walk_chain(const Runtime& rt, const uint8_t* desc, bool capped, uint32_t from, uint32_t to,
+                    uint32_t reach, uint8_t* dst) {
+    const uint32_t stored = descriptor_length(desc);
+    const uint32_t len = capped ? std::min(stored, kReadCap) : stored;
+    to = std::min(to, len);
+    reach = std::min(std::max(reach, to), len);
+    to = std::max(to, from);  // a part that starts past the end copies nothing
+    if (stored <= 3) {
+        if (from < to) std::memcpy(dst, desc + 3 + from, to - from);
+        return reach;
+    }
+    if (reach == 0 || rt.heap.size() < 16) return 0;
+    const uint32_t last_usable = static_cast<uint32_t>((rt.heap.size() - 16) / 8);
+    const uint8_t* heap = rt.heap.data();
+    uint32_t block = first_block(desc);
+    if (block > last_usable) return 0;
+
+    // Blocks wholly before `from` give only their links.
+    const uint32_t hops = std::min(from / 6, (reach - 1) / 6);
+    for (uint32_t i = 0; i < hops; ++i) {
+        const uint8_t* b = heap + size_t{block} * 8;
+        const uint32_t link = uint32_t{b[0]} << 8 | b[1];
+        if (link - 1u >= last_usable) return (i + 1) * 6;  // 0x0000, 0xFFFF or in the reserve
+        block = link;
+    }
+    uint32_t pos = hops * 6;
+    for (;;) {
+        const uint8_t* b = heap + size_t{block} * 8;
+        if (pos < to && pos + 6 > from) {
+            if (pos >= from && pos + 6 <= to) {
+                std::memcpy(dst + (pos - from), b + 2, 6);
+            } else {
+                const uint32_t lo = std::max(pos, from), hi = std::min(pos + 6, to);
+                std::memcpy(dst + (lo - from), b + 2 + (lo - pos), hi - lo);
+            }
+        }
+        if (pos + 6 >= reach) return reach;
+        const uint32_t link = uint32_t{b[0]} << 8 | b[1];
+        if (link - 1u >= last_usable) return pos + 6;
+        block = link;
+        pos += 6;
+    }
+}
+
 }  // namespace
 
 uint16_t descriptor_length(const uint8_t* desc) { return static_cast<uint16_t>(desc[1] << 8 | desc[2]); }
 
-void read_descriptor(const Runtime& rt, const uint8_t* desc, bool capped, StrBuf& out) {
-    uint32_t len = descriptor_length(desc);
-    if (capped && len > kReadCap) len = kReadCap;
-    if (descriptor_length(desc) <= 3) {
-        out.assign(desc + 3, len);
-        return;
-    }
-    // Whole blocks are copied, 6 bytes each, into room for one more block: the
-    // chain walk is the cost of reading a long string.
-    uint8_t* dst = out.reserve(len + 6 <= StrBuf::kInline ? StrBuf::kInline : len + 6);
-    const uint32_t room = out.capacity();
-    uint32_t copied = 0;
-    uint32_t block = first_block(desc);
-    const uint32_t limit = rt.heap.size() >= 16 ? static_cast<uint32_t>(rt.heap.size() - 16) : 0;
-    const uint8_t* heap = rt.heap.data();
-    while (copied < len && block * 8 <= limit && rt.heap.size() >= 16) {
-        const uint8_t* b = heap + block * 8;
-        if (copied + 6 <= room) std::memcpy(dst + copied, b + 2, 6);
-        else std::memcpy(dst + copied, b + 2, room - copied);
-        copied += 6;
-        const uint16_t link = static_cast<uint16_t>(b[0] << 8 | b[1]);
-        if (link == kLast || link == kFree) break;
-        block = link;
-    }
-    out.len = std::min(copied, len);
+uint32_t read_descriptor_part(const Runtime& rt, const uint8_t* desc, bool capped, uint32_t from, uint32_t to,
+                              uint32_t reach, StrBuf& out) {
+    const uint32_t stored = descriptor_length(desc);
+    const uint32_t end = std::min(to, capped ? std::min(stored, kReadCap) : stored);
+    uint8_t* dst = out.reserve(end > from ? end - from : 0);
+    const uint32_t known = walk_chain(rt, desc, capped, from, to, reach, dst);
+    const uint32_t got = std::min(end, known);
+    out.len = got > from ? got - from : 0;
+    return known;
 }
+
+void read_descriptor(const Runtime& rt, const uint8_t* desc, bool capped, StrBuf& out) {
+    read_descriptor_part(rt, desc, capped, 0, UINT32_MAX, 0, out);
+}
+
+uint32_t read_length(const Runtime& rt, const uint8_t* desc, bool capped) {
+    return walk_chain(rt, desc, capped, 0, 0, UINT32_MAX, nullptr);
+}
+
+bool plain_string(Runtime& rt, Operand op, PlainString& out) {
+    switch (op.kind) {
+    case kStringVar: case kStringVarF:
+        out = PlainString{string_var(rt, op.kind, op.index), nullptr, 0};
+        return true;
+    case kStringTemp:
+        if (op.index >= 200) runtime_error(rt, 515);
+        out = PlainString{&rt.string_temps[op.index * 6u], nullptr, 0};
+        return true;
+    case kStringConst: {
+        const size_t entry = size_t{op.index} * 6;
+        if (entry + 6 > rt.string_consts.size()) runtime_error(rt, 522);
+        const uint8_t* e = &rt.string_consts[entry];
+        const uint32_t offset = static_cast<uint32_t>(e[1] << 8 | e[2]);
+        const uint32_t length = static_cast<uint32_t>(e[4] << 8 | e[5]);
+        // The pool holds P bytes plus a terminating zero; a constant that
+        // reaches past it is cut at the pool's end.
+        const uint32_t pool = static_cast<uint32_t>(rt.string_pool.empty() ? 0 : rt.string_pool.size() - 1);
+        const uint32_t avail = offset >= pool ? 0 : std::min(length, pool - offset);
+        out = PlainString{nullptr, avail ? &rt.string_pool[offset] : nullptr, avail};
+        return true;
+    }
+    default: return false;
+    }
+}
+
+uint32_t PlainString::part(const Runtime& rt, uint32_t from, uint32_t to, uint32_t reach, StrBuf& out) const {
+    if (desc) return read_descriptor_part(rt, desc, true, from, to, reach, out);
+    to = std::min(to, len);
+    if (from < to) out.assign(text + from, to - from);
+    else out.clear();
+    return std::min(std::max(reach, to), len);
+}
+
+uint32_t PlainString::length(const Runtime& rt) const { return desc ? read_length(rt, desc, true) : len; }
 
 void assign_string_var(Runtime& rt, uint8_t kind, uint16_t index, const uint8_t* text, uint32_t len) {
     const uint32_t at = (kind & kFrame) ? rt.string_base + index : index;

@@ -11,6 +11,33 @@ uint16_t descriptor_length(const uint8_t* desc);
 // Text of a descriptor. `capped` reads at most 2048 characters (variables and temporaries).
 void read_descriptor(const Runtime& rt, const uint8_t* desc, bool capped, StrBuf& out);
 
+// Characters from..to-1 of the text read_descriptor gives (fewer where it
+// ends). Returns the length of that text counted no further than the larger
+// of `reach` and `to`, so a caller learns whether the text reaches a place
+// without reading it all.
+uint32_t read_descriptor_part(const Runtime& rt, const uint8_t* desc, bool capped, uint32_t from, uint32_t to,
+                              uint32_t reach, StrBuf& out);
+
+// Length of the text read_descriptor gives, without copying it.
+uint32_t read_length(const Runtime& rt, const uint8_t* desc, bool capped);
+
+// A string variable, temporary or constant: an operand whose value is read
+// without reading code, so the functions that need only part of it can read
+// their other arguments first and then just that part.
+struct PlainString {
+    const uint8_t* desc;  // variable or temporary (read capped), else null
+    const uint8_t* text;  // constant: its bytes in the pool
+    uint32_t len;
+
+    // As read_descriptor_part, on this string's text.
+    uint32_t part(const Runtime& rt, uint32_t from, uint32_t to, uint32_t reach, StrBuf& out) const;
+    uint32_t length(const Runtime& rt) const;
+};
+
+// Fills `out` and returns true for a plain string operand, raising the index
+// errors a read would raise; returns false for every other operand.
+bool plain_string(Runtime& rt, Operand op, PlainString& out);
+
 // String assignment into a string variable (kind 2, 66) or into the string
 // array element at arena offset `element` (kind 5, 69).
 void assign_string_var(Runtime& rt, uint8_t kind, uint16_t index, const uint8_t* text, uint32_t len);

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "runtime/core/errors.h"
+#include "runtime/core/statement_layout.h"
+#include "runtime/core/strings.h"
 #include "runtime/functions/function_args.h"
 
 namespace vex::functions {
@@ -25,6 +27,45 @@ uint32_t count_within(double n, uint32_t limit) {
 inline int byte_at(std::string_view s, size_t p) {
     if (p < s.size()) return static_cast<uint8_t>(s[p]);
     return p == s.size() ? 0 : -1;
+}
+
+// An argument that reads nothing after its operand and runs no function, so
+// it may be evaluated before the string argument ahead of it is read.
+inline bool reads_no_code(Operand op) { return op.kind != kFunctionKind && !is_array_kind(op.kind); }
+
+void read_whole(const Runtime& rt, const PlainString& p, StrBuf& out) { p.part(rt, 0, UINT32_MAX, 0, out); }
+
+// The right-part function's bytes of a string of length len: `count` from `from`.
+struct Span {
+    uint32_t from, count;
+};
+Span right_span(uint32_t len, double n) {
+    const double ls = static_cast<double>(len);
+    if (!(ls >= n)) return {0, len};
+    // Start and count are truncated separately, so a fractional count
+    // takes its bytes one place before the end.
+    const uint32_t m = count_within(n, len);
+    const double k_real = std::trunc(ls - n);
+    const uint32_t k = k_real <= 0 ? 0 : std::min(len, static_cast<uint32_t>(k_real));
+    return {k, std::min(m, len - k)};
+}
+
+// The middle-part function on a plain string: only the blocks up to the
+// last byte taken are walked, and only the bytes taken are copied.
+void middle_of_plain(const Runtime& rt, const PlainString& p, double start, double n, StrBuf& out) {
+    out.clear();
+    if (start > StrBuf::kMax) return;  // beyond every string's length
+    if (n > kCountCap) n = kCountCap;
+    const uint32_t m = count_within(n, static_cast<uint32_t>(kCountCap));
+    const double first = std::isnan(start) ? 0 : std::trunc(start - 1);
+    const double last = first + m;
+    const double from = std::max(first, 0.0);
+    if (!(last > from)) return;
+    // The text must reach `start` as well: knowing its length up to there is enough.
+    const uint32_t reach = std::isnan(start) || start <= 0 ? 0 : static_cast<uint32_t>(std::ceil(start));
+    const uint32_t known =
+        p.part(rt, static_cast<uint32_t>(from), static_cast<uint32_t>(last), reach, out);
+    if (known < start) out.clear();  // false for a NaN start, as ls < start is
 }
 
 }  // namespace
@@ -54,18 +95,8 @@ void left_part(std::string_view s, double n, StrBuf& out) {
 }
 
 void right_part(std::string_view s, double n, StrBuf& out) {
-    const double ls = static_cast<double>(s.size());
-    if (!(ls >= n)) {
-        out.assign(s);
-        return;
-    }
-    // Start and count are truncated separately, so a fractional count
-    // takes its bytes one place before the end.
-    const uint32_t len = static_cast<uint32_t>(s.size());
-    const uint32_t m = count_within(n, len);
-    const double k_real = std::trunc(ls - n);
-    const uint32_t k = k_real <= 0 ? 0 : std::min(len, static_cast<uint32_t>(k_real));
-    out.assign(bytes(s) + k, std::min(m, len - k));
+    const Span span = right_span(static_cast<uint32_t>(s.size()), n);
+    out.assign(bytes(s) + span.from, span.count);
 }
 
 void middle_part(std::string_view s, double start, double n, StrBuf& out) {
@@ -102,15 +133,21 @@ void upper_case(std::string_view s, StrBuf& out) {
 }
 
 double fn_char_code(Runtime& rt, StrBuf*) {
+    const Operand op = read_operand(rt);
+    PlainString p;
     StrBuf s;
-    next_string(rt, s);
+    if (plain_string(rt, op, p)) p.part(rt, 0, 1, 1, s);
+    else fetch_string(rt, op, s);
     if (s.len == 0) runtime_error(rt, 1004, "character code of an empty string");
     return s.data()[0];
 }
 
 double fn_length(Runtime& rt, StrBuf*) {
+    const Operand op = read_operand(rt);
+    PlainString p;
+    if (plain_string(rt, op, p)) return p.length(rt);
     StrBuf s;
-    next_string(rt, s);
+    fetch_string(rt, op, s);
     return s.len;
 }
 
@@ -135,26 +172,82 @@ double fn_character(Runtime& rt, StrBuf* out) {
     return 0;
 }
 
+// The part functions read a plain string argument after their counts when
+// the counts read no code (nothing can change the string meanwhile), and
+// then only as much of it as the result needs; any other argument, or a
+// count that may run code, has the string read whole first.
+
 double fn_right_part(Runtime& rt, StrBuf* out) {
+    const Operand op = read_operand(rt);
+    PlainString p;
     StrBuf s;
-    next_string(rt, s);
-    right_part(s.view(), next_real(rt), *out);
+    if (!plain_string(rt, op, p)) {
+        fetch_string(rt, op, s);
+        right_part(s.view(), next_real(rt), *out);
+        return 0;
+    }
+    const Operand count = read_operand(rt);
+    if (!reads_no_code(count)) {
+        read_whole(rt, p, s);
+        right_part(s.view(), fetch_real(rt, count), *out);
+        return 0;
+    }
+    const Span span = right_span(p.length(rt), fetch_real(rt, count));
+    p.part(rt, span.from, span.from + span.count, 0, *out);
     return 0;
 }
 
 double fn_left_part(Runtime& rt, StrBuf* out) {
+    const Operand op = read_operand(rt);
+    PlainString p;
     StrBuf s;
-    next_string(rt, s);
-    left_part(s.view(), next_real(rt), *out);
+    if (!plain_string(rt, op, p)) {
+        fetch_string(rt, op, s);
+        left_part(s.view(), next_real(rt), *out);
+        return 0;
+    }
+    const Operand count = read_operand(rt);
+    if (!reads_no_code(count)) {
+        read_whole(rt, p, s);
+        left_part(s.view(), fetch_real(rt, count), *out);
+        return 0;
+    }
+    const double n = fetch_real(rt, count);
+    // The first ceil(n) bytes decide ls >= n and hold the result; a NaN
+    // count (never ls >= n) and one beyond every length take the whole text.
+    const uint32_t need = n <= 0 ? 0 : n <= StrBuf::kMax ? static_cast<uint32_t>(std::ceil(n)) : UINT32_MAX;
+    p.part(rt, 0, need, need, s);
+    left_part(s.view(), n, *out);
     return 0;
 }
 
 double fn_middle_part(Runtime& rt, StrBuf* out) {
+    const Operand op = read_operand(rt);
+    PlainString p;
     StrBuf s;
-    next_string(rt, s);
-    const double start = next_real(rt);
-    const double n = next_real(rt);
-    middle_part(s.view(), start, n, *out);
+    if (!plain_string(rt, op, p)) {
+        fetch_string(rt, op, s);
+        const double start = next_real(rt);
+        const double n = next_real(rt);
+        middle_part(s.view(), start, n, *out);
+        return 0;
+    }
+    const Operand start_op = read_operand(rt);
+    if (!reads_no_code(start_op)) {
+        read_whole(rt, p, s);
+        const double start = fetch_real(rt, start_op);
+        const double n = next_real(rt);
+        middle_part(s.view(), start, n, *out);
+        return 0;
+    }
+    const double start = fetch_real(rt, start_op);
+    const Operand count = read_operand(rt);
+    if (!reads_no_code(count)) {
+        read_whole(rt, p, s);
+        middle_part(s.view(), start, fetch_real(rt, count), *out);
+        return 0;
+    }
+    middle_of_plain(rt, p, start, fetch_real(rt, count), *out);
     return 0;
 }
 

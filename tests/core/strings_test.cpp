@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "core/image_builder.h"
 #include "runtime/core/operands.h"
 #include "runtime/core/strings.h"
@@ -136,6 +139,80 @@ TEST(StringHeap, RealConstantAsStringIs600) {
         .operand(kStringTemp, 0).value(kStringVar, 1).op(0);
     InProcessRun run{image};
     EXPECT_EQ(run.result.error_code, 600);
+}
+
+// Chains written straight into the heap of a loaded runtime: intact ones and
+// damaged ones, as a string parameter's caller can leave behind when the
+// procedure stores into the parameter and its old blocks are reused.
+struct HandMadeChains {
+    InProcessRun run{[] { Image im; im.code.op(0); return im; }()};
+
+    void chain(const std::vector<uint16_t>& blocks, const std::string& text, uint16_t tail = 0xFFFF) {
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            uint8_t* b = &run.rt.heap[blocks[i] * 8u];
+            const uint16_t link = i + 1 < blocks.size() ? blocks[i + 1] : tail;
+            b[0] = static_cast<uint8_t>(link >> 8);
+            b[1] = static_cast<uint8_t>(link);
+            for (size_t k = 0; k < 6; ++k) b[2 + k] = i * 6 + k < text.size() ? text[i * 6 + k] : '#';
+        }
+    }
+    uint8_t* descriptor(uint16_t var, uint16_t len, uint16_t first) {
+        uint8_t* d = &run.rt.strings[var * 6u];
+        const uint8_t bytes[6] = {0, static_cast<uint8_t>(len >> 8), static_cast<uint8_t>(len), 0,
+                                  static_cast<uint8_t>(first >> 8), static_cast<uint8_t>(first)};
+        std::memcpy(d, bytes, 6);
+        return d;
+    }
+};
+
+TEST(StringHeap, PartialReadsGiveTheSliceOfTheWholeText) {
+    HandMadeChains h;
+    const std::string text = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn";  // 40 characters, 7 blocks
+    h.chain({5, 2, 9, 3, 11, 7, 1}, text);
+    h.chain({20, 21, 22}, text);                   // a 40-character descriptor over 3 blocks
+    h.chain({30, 31}, text, 0x0000);               // ends at a free link
+    const uint16_t reserve = static_cast<uint16_t>((h.run.rt.heap.size() - 16) / 8 + 1);
+    h.chain({40, 41, 42}, text, reserve);          // links into the reserve
+    h.chain({50}, text, 50);                       // links to itself
+    const std::string q(3000, 'q');
+    std::vector<uint16_t> long_blocks;
+    for (uint16_t b = 100; b < 600; ++b) long_blocks.push_back(b);
+    h.chain(long_blocks, q);
+    const struct {
+        uint8_t* desc;
+        bool capped;
+        std::string expected;
+    } cases[] = {
+        {h.descriptor(1, 40, 5), true, text},
+        {h.descriptor(2, 37, 5), true, text.substr(0, 37)},
+        {h.descriptor(3, 40, 20), true, text.substr(0, 18)},
+        {h.descriptor(4, 40, 30), true, text.substr(0, 12)},
+        {h.descriptor(5, 40, 40), true, text.substr(0, 18)},
+        {h.descriptor(6, 15, 50), true, "ABCDEFABCDEFABC"},
+        {h.descriptor(7, 40, reserve), true, ""},
+        {h.descriptor(8, 3000, 100), true, q.substr(0, 2048)},
+        {h.descriptor(8, 3000, 100), false, q},
+    };
+    const uint32_t reaches[] = {0, 1, 5, 6, 7, 17, 18, 19, 40, 41, 2048, 5000, UINT32_MAX};
+    for (const auto& c : cases) {
+        StrBuf whole;
+        read_descriptor(h.run.rt, c.desc, c.capped, whole);
+        EXPECT_EQ(std::string(whole.view()), c.expected);
+        EXPECT_EQ(read_length(h.run.rt, c.desc, c.capped), c.expected.size());
+        const uint32_t size = static_cast<uint32_t>(c.expected.size());
+        for (uint32_t from = 0; from <= 45; from += (size > 100 ? 7 : 1)) {
+            for (uint32_t to : {from, from + 1, from + 5, from + 6, from + 13, 45u, 3500u, UINT32_MAX}) {
+                for (uint32_t reach : reaches) {
+                    StrBuf part;
+                    const uint32_t known = read_descriptor_part(h.run.rt, c.desc, c.capped, from, to, reach, part);
+                    const uint32_t end = std::min(to, size);
+                    const std::string slice = from < end ? c.expected.substr(from, end - from) : "";
+                    ASSERT_EQ(std::string(part.view()), slice) << from << ".." << to << " reach " << reach;
+                    ASSERT_EQ(known, std::min(size, std::max(reach, to))) << from << ".." << to << " reach " << reach;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
