@@ -220,3 +220,25 @@ TEST(Beep, WritesTheBellCharacter) {
 
 }  // namespace
 }  // namespace vex::test
+
+namespace vex::test {
+namespace {
+
+TEST(Dispatcher, StatementBudgetAndBreakEndTheRunWithTheirStatus) {
+    Image image;
+    image.code.op(50).word(0).word(0);  // jumps to itself forever
+    InProcessRun budget{image};  // the harness allows 1000000 statements
+    EXPECT_EQ(budget.result.exit_status, 124);
+    EXPECT_TRUE(budget.result.budget_exhausted);
+    EXPECT_EQ(budget.rt.statements_run, 1000000u);
+
+    platform::Machine machine;
+    machine.stdio = std::make_unique<platform::MemoryStdio>();
+    machine.break_signal = 2;  // Ctrl-Break (SIGINT) already pending
+    Runtime rt(machine);
+    EXPECT_EQ(run_program_bytes(rt, image.bytes(), std::nullopt).exit_status, 130);
+    EXPECT_TRUE(rt.shut_down);
+}
+
+}  // namespace
+}  // namespace vex::test
