@@ -71,6 +71,7 @@ DosError FileTable::open(const std::string& host_path, bool exists, uint16_t fla
     f.access = access;
     f.text = (flags & kOpenText) != 0;
     f.buffered = access == kOpenWrite;
+    if (f.buffered) f.gather = std::make_unique<uint8_t[]>(kGather + 1);
     f.reads_ahead = access == kOpenRead && !f.text;
     f.lock_fd = fd;
     f.lock_writable = access != kOpenRead;
@@ -113,9 +114,9 @@ DosError FileTable::write_all(int fd, const uint8_t* p, size_t n) {
 }
 
 DosError FileTable::drain(OpenFile& f) {
-    if (!f.pending.empty()) {
-        const DosError e = write_all(f.fd, f.pending.data(), f.pending.size());
-        f.pending.clear();
+    if (f.pending > 0) {
+        const DosError e = write_all(f.fd, f.gather.get(), f.pending);
+        f.pending = 0;
         if (e != DosError::kNone && f.write_error == DosError::kNone) f.write_error = e;
     }
     const DosError e = f.write_error;
@@ -180,23 +181,24 @@ DosError FileTable::write(int handle, const uint8_t* buf, uint32_t n) {
     // at the same bytes as it would byte by byte (as soon as kGather bytes
     // wait), so a refused write loses the same data. Pending output is
     // always drained below kGather between calls.
-    std::vector<uint8_t>& out = f->pending;
+    uint8_t* const out = f->gather.get();
     uint32_t i = 0;
     while (i < n) {
-        uint32_t run = std::min<uint32_t>(n - i, static_cast<uint32_t>(kGather - out.size()));
+        uint32_t run = std::min<uint32_t>(n - i, static_cast<uint32_t>(kGather - f->pending));
         if (f->text) {
             if (const void* lf = std::memchr(buf + i, 10, run)) {
                 run = static_cast<uint32_t>(static_cast<const uint8_t*>(lf) - (buf + i));
             }
         }
-        out.insert(out.end(), buf + i, buf + i + run);
+        std::memcpy(out + f->pending, buf + i, run);
+        f->pending += run;
         i += run;
-        if (i < n && out.size() < kGather && buf[i] == 10) {  // text handles only: the run stopped at the LF
-            out.push_back(13);
-            out.push_back(10);
+        if (i < n && f->pending < kGather && buf[i] == 10) {  // text handles only: the run stopped at the LF
+            out[f->pending++] = 13;
+            out[f->pending++] = 10;
             ++i;
         }
-        if (out.size() >= kGather) {
+        if (f->pending >= kGather) {
             const DosError e = drain(*f);
             if (e != DosError::kNone) return e;
         }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -75,7 +76,10 @@ private:
         bool text = false;
         bool buffered = false;
         uint16_t access = 0;
-        std::vector<uint8_t> pending;  // gathered output, already translated
+        // Gathered output, already translated: kGather + 1 bytes for the
+        // buffered handles (a line end can take the last two).
+        std::unique_ptr<uint8_t[]> gather;
+        size_t pending = 0;
         // Read-only binary handles read ahead: the text readers take a byte
         // at a time. Bytes not yet handed out are given back on a seek.
         bool reads_ahead = false;
