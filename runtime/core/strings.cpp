@@ -29,10 +29,12 @@ inline void set_link(Runtime& rt, uint32_t block, uint16_t link) {
     rt.heap[block * 8] = static_cast<uint8_t>(link >> 8);
     rt.heap[block * 8 + 1] = static_cast<uint8_t>(link);
 }
-// A block may be taken while its start stays at or below the heap size - 16.
-inline bool usable(const Runtime& rt, uint32_t block) {
-    return rt.heap.size() >= 16 && block * 8 <= rt.heap.size() - 16;
+// A block may be taken while its start stays at or below the heap size - 16:
+// blocks 0 to this one (-1 when the heap is smaller than the reserve).
+inline int64_t last_usable(const Runtime& rt) {
+    return rt.heap.size() >= 16 ? static_cast<int64_t>((rt.heap.size() - 16) / 8) : -1;
 }
+inline bool usable(const Runtime& rt, uint32_t block) { return block <= last_usable(rt); }
 inline uint32_t first_block(const uint8_t* desc) { return static_cast<uint32_t>(desc[4] << 8 | desc[5]); }
 
 void set_length(uint8_t* desc, uint32_t len) {
@@ -46,21 +48,25 @@ void set_length(uint8_t* desc, uint32_t len) {
 // past the chain's own length.
 void release_chain(Runtime& rt, uint32_t block, uint32_t len) {
     if (block < rt.heap_hint) rt.heap_hint = block;
-    uint32_t blocks = (len + 5) / 6;
-    while (blocks-- > 0 && usable(rt, block)) {
-        const uint16_t link = link_of(rt, block);
-        set_link(rt, block, kFree);
+    const int64_t last = last_usable(rt);
+    uint8_t* heap = rt.heap.data();
+    for (uint32_t blocks = (len + 5) / 6; blocks > 0 && block <= last; --blocks) {
+        uint8_t* b = heap + size_t{block} * 8;
+        const uint16_t link = static_cast<uint16_t>(b[0] << 8 | b[1]);
+        b[0] = 0;
+        b[1] = 0;
         if (link == kLast || link == kFree) break;
         block = link;
     }
 }
 
-// Finds the first free block from `block` on.
-uint32_t find_free(Runtime& rt, uint32_t block, uint16_t full_code) {
-    for (;;) {
-        if (!usable(rt, block)) runtime_error(rt, full_code);
-        if (link_of(rt, block) == kFree) return block;
-        ++block;
+// Finds the first free block from `block` on; `last` is last_usable().
+inline uint32_t find_free(Runtime& rt, uint32_t block, int64_t last, uint16_t full_code) {
+    const uint8_t* heap = rt.heap.data();
+    for (;; ++block) {
+        if (block > last) runtime_error(rt, full_code);
+        const uint8_t* b = heap + size_t{block} * 8;
+        if ((b[0] | b[1]) == 0) return block;
     }
 }
 
@@ -68,28 +74,32 @@ uint32_t find_free(Runtime& rt, uint32_t block, uint16_t full_code) {
 // whose link receives the first new block, or -1 when the descriptor does.
 void allocate(Runtime& rt, uint8_t* desc, int64_t previous, const uint8_t* text, uint32_t len,
               HeapFullCodes codes, uint32_t search_from) {
-    uint32_t block = find_free(rt, search_from, codes.search);
-    uint32_t copied = 0;
+    const int64_t last = last_usable(rt);
+    uint32_t block = find_free(rt, search_from, last, codes.search);
+    if (previous < 0) {
+        desc[3] = 0;
+        desc[4] = static_cast<uint8_t>(block >> 8);
+        desc[5] = static_cast<uint8_t>(block);
+    } else {
+        set_link(rt, static_cast<uint32_t>(previous), static_cast<uint16_t>(block));
+    }
+    uint8_t* heap = rt.heap.data();
     for (;;) {
-        if (previous < 0) {
-            desc[3] = 0;
-            desc[4] = static_cast<uint8_t>(block >> 8);
-            desc[5] = static_cast<uint8_t>(block);
-        } else {
-            set_link(rt, static_cast<uint32_t>(previous), static_cast<uint16_t>(block));
-        }
-        const uint32_t n = std::min<uint32_t>(6, len - copied);
-        std::memcpy(&rt.heap[block * 8 + 2], text + copied, n);
-        copied += n;
-        if (copied == len) {
-            set_link(rt, block, kLast);
+        uint8_t* b = heap + size_t{block} * 8;
+        b[0] = 0xFF;  // the end marker; it also marks the block taken while the search goes on
+        b[1] = 0xFF;
+        if (len <= 6) {
+            for (uint32_t i = 0; i < len; ++i) b[2 + i] = text[i];
             rt.heap_hint = block + 1;
             return;
         }
-        set_link(rt, block, kLast);  // marks it taken while the search goes on
-        previous = block;
-        if (!usable(rt, block + 1)) runtime_error(rt, codes.further);
-        block = find_free(rt, block + 1, codes.search);
+        std::memcpy(b + 2, text, 6);
+        text += 6;
+        len -= 6;
+        if (block + 1 > last) runtime_error(rt, codes.further);
+        block = find_free(rt, block + 1, last, codes.search);
+        b[0] = static_cast<uint8_t>(block >> 8);
+        b[1] = static_cast<uint8_t>(block);
     }
 }
 
@@ -274,13 +284,15 @@ void build_temporary(Runtime& rt, int mode, uint16_t k, const uint8_t* text, uin
         return;
     }
     // Walk to the last block and fill its free places first.
+    const int64_t limit = last_usable(rt);
+    const uint8_t* heap = rt.heap.data();
     uint32_t last = first_block(desc);
-    for (uint32_t i = 1; i < (old + 5) / 6 && usable(rt, last); ++i) {
-        const uint16_t link = link_of(rt, last);
+    for (uint32_t i = 1; i < (old + 5) / 6 && last <= limit; ++i) {
+        const uint16_t link = static_cast<uint16_t>(heap[last * 8] << 8 | heap[last * 8 + 1]);
         if (link == kLast || link == kFree) break;
         last = link;
     }
-    if (!usable(rt, last)) runtime_error(rt, 244);
+    if (last > limit) runtime_error(rt, 244);
     const uint32_t used = old - ((old - 1) / 6) * 6;
     const uint32_t fill = std::min<uint32_t>(6 - used, len);
     std::memcpy(&rt.heap[last * 8 + 2 + used], text, fill);
