@@ -155,6 +155,20 @@ uint32_t walk_chain(const Runtime& rt, const uint8_t* desc, bool capped, uint32_
         block = link;
     }
     uint32_t pos = hops * 6;
+    // Whole blocks inside the part, all but the last of them: the text goes on
+    // past each, so only the link decides.
+    if (pos >= from && to >= pos + 12) {
+        uint8_t* d = dst + (pos - from);
+        for (uint32_t n = (to - pos) / 6 - 1; n > 0; --n) {
+            const uint8_t* b = heap + size_t{block} * 8;
+            std::memcpy(d, b + 2, 6);
+            d += 6;
+            const uint32_t link = uint32_t{b[0]} << 8 | b[1];
+            if (link - 1u >= last_usable) return pos + 6;
+            block = link;
+            pos += 6;
+        }
+    }
     for (;;) {
         const uint8_t* b = heap + size_t{block} * 8;
         if (pos < to && pos + 6 > from) {
