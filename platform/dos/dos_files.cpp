@@ -23,18 +23,6 @@ int host_access(uint16_t access) {
 
 }  // namespace
 
-FileTable::OpenFile* FileTable::file(int handle) {
-    const int slot = handle - kFirstHandle;
-    if (slot < 0 || slot >= kMaxHandles || files_[slot].fd < 0) return nullptr;
-    return &files_[slot];
-}
-
-const FileTable::OpenFile* FileTable::file(int handle) const {
-    const int slot = handle - kFirstHandle;
-    if (slot < 0 || slot >= kMaxHandles || files_[slot].fd < 0) return nullptr;
-    return &files_[slot];
-}
-
 bool FileTable::is_open(int handle) const { return file(handle) != nullptr; }
 
 DosError FileTable::open(const std::string& host_path, bool exists, uint16_t flags, uint8_t share_mode, int& handle) {
@@ -260,25 +248,6 @@ DosError FileTable::read(int handle, uint8_t* buf, uint32_t n, uint32_t& got) {
     }
     got = out;
     return DosError::kNone;
-}
-
-bool FileTable::read_ahead_bytes(int handle, const uint8_t*& bytes, size_t& n) {
-    OpenFile* f = file(handle);
-    if (!f || !f->reads_ahead) return false;
-    if (f->ahead_pos == f->ahead.size()) refill(*f);  // a failed refill leaves nothing ahead
-    bytes = f->ahead.data() + f->ahead_pos;
-    n = f->ahead.size() - f->ahead_pos;
-    return true;
-}
-
-bool FileTable::reads_ahead(int handle) const {
-    const OpenFile* f = file(handle);
-    return f && f->reads_ahead;
-}
-
-void FileTable::take_ahead(int handle, size_t n) {
-    OpenFile* f = file(handle);
-    if (f && f->reads_ahead) f->ahead_pos += std::min(n, f->ahead.size() - f->ahead_pos);
 }
 
 DosError FileTable::seek(int handle, int64_t offset, SeekFrom from, uint32_t& position) {

@@ -1,6 +1,7 @@
 // DOS file handles on host file descriptors: open with share modes, text or
 // binary translation, read, write, seek, and region locks.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -45,14 +46,24 @@ public:
     DosError close(int handle);
     DosError read(int handle, uint8_t* buf, uint32_t n, uint32_t& got);
     // Read-only binary handles read ahead. For readers that scan text a
-    // byte at a time: the bytes read ahead and not handed out yet, refilled
-    // from the file when none are left (n == 0: the end of the file, or a
-    // refill that failed). The reader hands out what it used with
-    // take_ahead before any other operation on the handle. False for a
-    // handle that does not read ahead.
-    bool read_ahead_bytes(int handle, const uint8_t*& bytes, size_t& n);
-    bool reads_ahead(int handle) const;
-    void take_ahead(int handle, size_t n);
+    // byte at a time: the bytes read ahead and not handed out yet; with
+    // `refill`, refilled from the file when none are left (n == 0 then: the
+    // end of the file, or a refill that failed). The reader hands out what
+    // it used with take_ahead before any other operation on the handle.
+    // False for a handle that does not read ahead. Inline: the readers ask
+    // for every line.
+    bool read_ahead_bytes(int handle, const uint8_t*& bytes, size_t& n, bool refill) {
+        OpenFile* f = file(handle);
+        if (!f || !f->reads_ahead) return false;
+        if (refill && f->ahead_pos == f->ahead.size()) FileTable::refill(*f);  // a failed refill leaves nothing
+        bytes = f->ahead.data() + f->ahead_pos;
+        n = f->ahead.size() - f->ahead_pos;
+        return true;
+    }
+    void take_ahead(int handle, size_t n) {
+        OpenFile* f = file(handle);
+        if (f && f->reads_ahead) f->ahead_pos += std::min(n, f->ahead.size() - f->ahead_pos);
+    }
     // Writes all n bytes or reports why not (a full disk among others).
     // Output of write-only handles is gathered and goes to the file at the
     // latest on the next other operation on the handle, or on close.
@@ -90,8 +101,16 @@ private:
     };
     static constexpr size_t kGather = 4096;
 
-    OpenFile* file(int handle);
-    const OpenFile* file(int handle) const;
+    OpenFile* file(int handle) {
+        const int slot = handle - kFirstHandle;
+        if (slot < 0 || slot >= kMaxHandles || files_[slot].fd < 0) return nullptr;
+        return &files_[slot];
+    }
+    const OpenFile* file(int handle) const {
+        const int slot = handle - kFirstHandle;
+        if (slot < 0 || slot >= kMaxHandles || files_[slot].fd < 0) return nullptr;
+        return &files_[slot];
+    }
     DosError drain(OpenFile& f);
     static bool refill(OpenFile& f);
     static void give_back(OpenFile& f);

@@ -17,7 +17,8 @@ class TextSource {
 public:
     // The file is read only when a byte is wanted, as through the handle.
     TextSource(Runtime& rt, const Channel& c)
-        : files_(rt.machine.dos.files), handle_(c.handle), direct_(files_.reads_ahead(handle_)) {}
+        : files_(rt.machine.dos.files), handle_(c.handle),
+          direct_(files_.read_ahead_bytes(handle_, bytes_, n_, false)) {}
     TextSource(const TextSource&) = delete;
     TextSource& operator=(const TextSource&) = delete;
     ~TextSource() {
@@ -34,7 +35,7 @@ public:
         if (used_ < n_) return false;
         files_.take_ahead(handle_, used_);
         used_ = 0;
-        files_.read_ahead_bytes(handle_, bytes_, n_);
+        files_.read_ahead_bytes(handle_, bytes_, n_, true);
         return n_ == 0;
     }
 
@@ -70,9 +71,9 @@ private:
 
     platform::FileTable& files_;
     const int handle_;
-    const bool direct_;
-    const uint8_t* bytes_ = nullptr;
+    const uint8_t* bytes_ = nullptr;  // set with direct_
     size_t n_ = 0;
+    const bool direct_;
     size_t used_ = 0;
 };
 
