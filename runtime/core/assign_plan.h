@@ -18,7 +18,9 @@ struct AssignPlan {
     // The two expression blocks, nullptr when empty (FF FE).
     const DecodedBlock* source_block = nullptr;
     const DecodedBlock* dest_block = nullptr;
-    bool entry_to_entry = false;  // a 16-bit entry copied into a 16-bit entry
+    // Table entry to table entry with nothing between the two reads: the
+    // copy with its conversion, chosen when the plan is made; else nullptr.
+    void (*copy)(const AssignPlan&) = nullptr;
 };
 
 struct StatementPlans {

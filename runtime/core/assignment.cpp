@@ -108,6 +108,41 @@ void assign(Runtime& rt, bool record_field) {
     assign_from_source(rt, record_field);
 }
 
+// The assignment between two table entries, with the conversions of
+// store_integer (16-bit sources) and store_real (all others).
+template <typename Source, typename Dest>
+void copy_entry(const AssignPlan& plan) {
+    const Source v = *static_cast<const Source*>(plan.source.p);
+    Dest& d = *static_cast<Dest*>(const_cast<void*>(plan.dest.p));
+    if constexpr (std::is_same_v<Source, int16_t> || std::is_same_v<Dest, float>) {
+        d = static_cast<Dest>(v);
+    } else if constexpr (std::is_same_v<Dest, int16_t>) {
+        d = real_to_int16(static_cast<double>(v));
+    } else {
+        d = real_to_int32(static_cast<double>(v));
+    }
+}
+
+template <typename Source>
+void (*copy_from(uint8_t dest))(const AssignPlan&) {
+    switch (dest) {
+    case FastOperand::Int16: return copy_entry<Source, int16_t>;
+    case FastOperand::Int32: return copy_entry<Source, int32_t>;
+    case FastOperand::Float32: return copy_entry<Source, float>;
+    default: return nullptr;
+    }
+}
+
+void (*entry_copy(uint8_t source, uint8_t dest))(const AssignPlan&) {
+    switch (source) {
+    case FastOperand::Int16: return copy_from<int16_t>(dest);
+    case FastOperand::Int32: return copy_from<int32_t>(dest);
+    case FastOperand::Float32: return copy_from<float>(dest);
+    case FastOperand::Float64: return copy_from<double>(dest);
+    default: return nullptr;
+    }
+}
+
 // A plan for the common numeric assignment between table entries, frame
 // variables and elements with plain subscripts, made the first time the
 // statement runs; anything else goes the general way.
@@ -147,7 +182,7 @@ std::optional<AssignPlan> make_plan(Runtime& rt, uint16_t statement) {
     };
     plan.source_block = block_of(statement + 1u);
     plan.dest_block = block_of(source_end);
-    plan.entry_to_entry = plan.source.type == FastOperand::Int16 && plan.dest.type == FastOperand::Int16;
+    if (!plan.dest_block) plan.copy = entry_copy(plan.source.type, plan.dest.type);
     return plan;
 }
 
@@ -227,9 +262,8 @@ void run_plan(Runtime& rt, const AssignPlan& plan) {
         assign_from_source(rt, false);
         return;
     }
-    if (plan.entry_to_entry && !plan.dest_block) {
-        // let i:a, i:b and the like: nothing between the two reads can fail.
-        *static_cast<int16_t*>(const_cast<void*>(plan.dest.p)) = *static_cast<const int16_t*>(plan.source.p);
+    if (plan.copy) {
+        plan.copy(plan);  // nothing between the two reads can fail
         rt.pc = plan.dest_end;
         return;
     }

@@ -26,7 +26,7 @@ inline double element_real(Runtime& rt, const FastOperand& o) {
     }
 }
 
-inline int16_t value_int16(Runtime& rt, const FastOperand& o) {
+[[gnu::always_inline]] inline int16_t value_int16(Runtime& rt, const FastOperand& o) {
     switch (o.type) {
     case FastOperand::Element: return element_int16(rt, o);
     case FastOperand::FrameInt16: return int_var(rt, kIntVarF, o.index);
@@ -40,7 +40,7 @@ inline int16_t value_int16(Runtime& rt, const FastOperand& o) {
     }
 }
 
-inline double value_real(Runtime& rt, const FastOperand& o) {
+[[gnu::always_inline]] inline double value_real(Runtime& rt, const FastOperand& o) {
     switch (o.type) {
     case FastOperand::Element: return element_real(rt, o);
     case FastOperand::FrameInt16: return int_var(rt, kIntVarF, o.index);
