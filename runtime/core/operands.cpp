@@ -163,8 +163,7 @@ void run_record_from_code(Runtime& rt, uint8_t op, uint8_t mode, uint8_t result)
             StrBuf right;
             check_build_source(rt, ro);
             fetch_string(rt, ro, right);
-            build_temporary(rt, 0, result, left.data(), left.len);
-            build_temporary(rt, 1, result, right.data(), right.len);
+            build_concatenation(rt, result, left.data(), left.len, right.data(), right.len);
             return;
         }
         StrBuf right;

@@ -272,13 +272,13 @@ void release_descriptor(Runtime& rt, uint8_t* desc, bool /*by_length*/) {
     std::memset(desc, 0, 6);
 }
 
-void build_temporary(Runtime& rt, int mode, uint16_t k, const uint8_t* text, uint32_t len) {
-    if (k >= 200) runtime_error(rt, 513);
-    uint8_t* desc = &rt.string_temps[k * 6u];
-    if (mode == 0) {
-        store(rt, desc, text, len, kVariableCodes, false);
-        return;
-    }
+namespace {
+
+constexpr uint32_t kUnknownBlock = UINT32_MAX;
+
+// Appends to a temporary; `last` is the number of its chain's last block when
+// the caller knows it, else the chain is walked to find it.
+void append_to_temporary(Runtime& rt, uint8_t* desc, const uint8_t* text, uint32_t len, uint32_t known_last) {
     const uint32_t old = descriptor_length(desc);
     len = std::min<uint32_t>(len, StrBuf::kMax - old);
     const uint32_t total = old + len;
@@ -300,8 +300,8 @@ void build_temporary(Runtime& rt, int mode, uint16_t k, const uint8_t* text, uin
     // Walk to the last block and fill its free places first.
     const int64_t limit = last_usable(rt);
     const uint8_t* heap = rt.heap.data();
-    uint32_t last = first_block(desc);
-    for (uint32_t i = 1; i < (old + 5) / 6 && last <= limit; ++i) {
+    uint32_t last = known_last != kUnknownBlock ? known_last : first_block(desc);
+    for (uint32_t i = 1; known_last == kUnknownBlock && i < (old + 5) / 6 && last <= limit; ++i) {
         const uint16_t link = static_cast<uint16_t>(heap[last * 8] << 8 | heap[last * 8 + 1]);
         if (link == kLast || link == kFree) break;
         last = link;
@@ -314,6 +314,23 @@ void build_temporary(Runtime& rt, int mode, uint16_t k, const uint8_t* text, uin
     if (fill == len) return;
     if (!usable(rt, rt.heap_hint)) runtime_error(rt, 245);
     allocate(rt, desc, last, text + fill, len - fill, kTemporaryCodes, rt.heap_hint);
+}
+
+}  // namespace
+
+void build_temporary(Runtime& rt, int mode, uint16_t k, const uint8_t* text, uint32_t len) {
+    if (k >= 200) runtime_error(rt, 513);
+    uint8_t* desc = &rt.string_temps[k * 6u];
+    if (mode == 0) store(rt, desc, text, len, kVariableCodes, false);
+    else append_to_temporary(rt, desc, text, len, kUnknownBlock);
+}
+
+void build_concatenation(Runtime& rt, uint16_t k, const uint8_t* left, uint32_t left_len, const uint8_t* right,
+                         uint32_t right_len) {
+    build_temporary(rt, 0, k, left, left_len);
+    // A copy that went to the heap ended its chain in the block below the hint.
+    uint8_t* desc = &rt.string_temps[k * 6u];
+    append_to_temporary(rt, desc, right, right_len, descriptor_length(desc) > 3 ? rt.heap_hint - 1 : kUnknownBlock);
 }
 
 void replace_substring(Runtime& rt, const uint8_t* source, uint32_t source_len) {

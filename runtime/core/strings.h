@@ -50,6 +50,11 @@ void string_assign(Runtime& rt, Operand op, const uint8_t* text, uint32_t len);
 // Build temporary: mode 0 copies `text` into string temporary k, mode 1 appends it.
 void build_temporary(Runtime& rt, int mode, uint16_t k, const uint8_t* text, uint32_t len);
 
+// Mode 0 with `left`, then mode 1 with `right`: the string add. The append
+// starts at the copy's last block without walking the chain to it.
+void build_concatenation(Runtime& rt, uint16_t k, const uint8_t* left, uint32_t left_len, const uint8_t* right,
+                         uint32_t right_len);
+
 // Releases a descriptor's blocks and empties it.
 void release_descriptor(Runtime& rt, uint8_t* desc, bool by_length);
 

@@ -215,5 +215,33 @@ TEST(StringHeap, PartialReadsGiveTheSliceOfTheWholeText) {
     }
 }
 
+TEST(StringHeap, ConcatenationLaysOutTheHeapAsCopyThenAppend) {
+    // Some blocks taken first, so that the chains are not contiguous.
+    const auto fragmented = [] {
+        Image im;
+        im.string_consts = {"ABCDEFGHIJKLM", "WXYZ", "0123456789"};
+        im.code.op(61).value(kStringConst, 1).value(kStringVar, 1).op(61).value(kStringConst, 2).value(kStringVar, 2);
+        im.code.op(61).value(kStringConst, 3).value(kStringVar, 1).op(0);
+        return im;
+    };
+    const size_t lengths[] = {0, 1, 3, 4, 5, 6, 7, 11, 12, 13, 40};
+    for (const size_t a : lengths) {
+        for (const size_t b : lengths) {
+            const std::string left(a, 'l'), right(b, 'r');
+            InProcessRun joined{fragmented()}, stepwise{fragmented()};
+            build_concatenation(joined.rt, 3, reinterpret_cast<const uint8_t*>(left.data()), left.size(),
+                                reinterpret_cast<const uint8_t*>(right.data()), right.size());
+            build_temporary(stepwise.rt, 0, 3, reinterpret_cast<const uint8_t*>(left.data()), left.size());
+            build_temporary(stepwise.rt, 1, 3, reinterpret_cast<const uint8_t*>(right.data()), right.size());
+            EXPECT_EQ(joined.rt.heap, stepwise.rt.heap) << a << " + " << b;
+            EXPECT_EQ(joined.rt.string_temps, stepwise.rt.string_temps) << a << " + " << b;
+            EXPECT_EQ(joined.rt.heap_hint, stepwise.rt.heap_hint) << a << " + " << b;
+            StrBuf text;
+            read_descriptor(joined.rt, &joined.rt.string_temps[18], true, text);
+            EXPECT_EQ(std::string(text.view()), left + right);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vex::test
