@@ -1,6 +1,8 @@
 #include "runtime/files/text_readers.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "runtime/core/errors.h"
 #include "runtime/files/channels.h"
@@ -58,6 +60,19 @@ public:
         const uint8_t* from = bytes_ + used_;
         const size_t avail = std::min<size_t>(room, n_ - used_);
         size_t k = 0;
+        // Eight bytes at a time while none of them is special. The word
+        // with the special byte is stored whole: its bytes from there on lie
+        // within `room` and are not counted.
+        for (; k + 8 <= avail; k += 8) {
+            uint64_t word;
+            std::memcpy(&word, from + k, 8);
+            std::memcpy(out + k, &word, 8);
+            if (const uint64_t special = special_bytes(word)) {
+                k += static_cast<size_t>(std::countr_zero(special)) / 8;
+                used_ += k;
+                return static_cast<uint32_t>(k);
+            }
+        }
         while (k < avail && !is_special(from[k])) {
             out[k] = from[k];
             ++k;
@@ -68,6 +83,20 @@ public:
 
 private:
     static bool is_special(uint8_t b) { return b <= kEnd && (b == kCR || b == kLF || b == kEnd); }
+
+    // The high bit of each byte of `word` that equals `b`, and maybe of
+    // bytes above such a byte (the borrow of the subtraction): the lowest
+    // one marked is exact.
+    static uint64_t bytes_equal(uint64_t word, uint8_t b) {
+        constexpr uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
+        const uint64_t x = word ^ (kOnes * b);
+        return (x - kOnes) & ~x & kHighs;
+    }
+    // The lowest bits are the first byte.
+    static_assert(std::endian::native == std::endian::little);
+    static uint64_t special_bytes(uint64_t word) {
+        return bytes_equal(word, kCR) | bytes_equal(word, kLF) | bytes_equal(word, kEnd);
+    }
 
     platform::FileTable& files_;
     const int handle_;

@@ -44,9 +44,38 @@ TEST(LineInput, LongLinesComeInPiecesOf255) {
     EXPECT_EQ(r.string(2), std::string(255, 'x') + "|" + std::string(45, 'x') + "|yz|");
 }
 
+// Every line of a file through the line reader itself, as line input
+// statements would read it up to the end flag; for texts longer than a
+// string variable holds.
+std::vector<std::string> read_all_lines(const std::string& bytes) {
+    FilesRun r;
+    r.put("IN.TXT", bytes);
+    Runtime rt(r.machine);
+    files::Channel& c = rt.files.channels[0];
+    std::vector<std::string> read;
+    if (r.machine.dos.open("IN.TXT", platform::kOpenRead | platform::kOpenBinary, 0x40, c.handle) !=
+        platform::DosError::kNone) {
+        ADD_FAILURE() << "open";
+        return read;
+    }
+    c.mode = files::kModeInput;
+    c.number = 1;
+    uint32_t got = 0;  // as the open statement: the first byte, or the end flag
+    if (r.machine.dos.files.read(c.handle, &c.lookahead, 1, got) != platform::DosError::kNone || got == 0 ||
+        c.lookahead == 26) {
+        c.end_flag = 1;
+    }
+    while (c.end_flag == 0 && read.size() <= bytes.size()) {
+        StrBuf line;
+        files::read_line(rt, c, line);
+        read.emplace_back(line.view());
+    }
+    EXPECT_TRUE(close_all_channels(rt));
+    return read;
+}
+
 // The handle reads ahead 4 KB at a time: line breaks split between two
-// reads, a break ending a read, a file that ends with its last read. The
-// lines are more than a string variable holds, so the reader runs directly.
+// reads, a break ending a read, a file that ends with its last read.
 TEST(LineInput, LineBreaksAtTheEdgesOfTheReadBlocks) {
     std::string bytes;
     std::vector<std::string> lines;
@@ -65,25 +94,33 @@ TEST(LineInput, LineBreaksAtTheEdgesOfTheReadBlocks) {
     add_line(0);                  // an empty line at the start of the third read
     fill_to_cr_at(3 * 4096 - 2);  // the file ends with the end of the third read
     ASSERT_EQ(bytes.size(), 3u * 4096);
-    for (const bool marker : {false, true}) {
-        FilesRun r;
-        r.put("IN.TXT", marker ? bytes + "\x1a" : bytes);
-        Runtime rt(r.machine);
-        files::Channel& c = rt.files.channels[0];
-        ASSERT_EQ(r.machine.dos.open("IN.TXT", platform::kOpenRead | platform::kOpenBinary, 0x40, c.handle),
-                  platform::DosError::kNone);
-        c.mode = files::kModeInput;
-        c.number = 1;
-        uint32_t got = 0;  // the open statement reads the first byte
-        ASSERT_EQ(r.machine.dos.files.read(c.handle, &c.lookahead, 1, got), platform::DosError::kNone);
-        std::vector<std::string> read;
-        while (c.end_flag == 0 && read.size() <= lines.size()) {
-            StrBuf line;
-            files::read_line(rt, c, line);
-            read.emplace_back(line.view());
-        }
-        EXPECT_EQ(read, lines) << marker;
-        EXPECT_TRUE(close_all_channels(rt));
+    EXPECT_EQ(read_all_lines(bytes), lines);
+    EXPECT_EQ(read_all_lines(bytes + "\x1a"), lines);
+}
+
+// Lines of every length up to 40, so each kind of byte that stops a line
+// falls on every place in a word of eight bytes; pieces of 255 around one.
+TEST(LineInput, BytesThatEndOrStayInALineAtEveryPlace) {
+    std::string bytes;
+    std::vector<std::string> cr_lines, lf_inside;
+    for (size_t len = 0; len <= 40; ++len) {
+        cr_lines.emplace_back(len, static_cast<char>('A' + len % 26));
+        bytes += cr_lines.back() + "\r\n";
+    }
+    EXPECT_EQ(read_all_lines(bytes), cr_lines);
+    for (size_t at = 1; at <= 17; ++at) {
+        const std::string line = std::string(at, 'p') + "\n" + std::string(9, 'q');  // LF only: part of the line
+        EXPECT_EQ(read_all_lines(line + "\r\n"), std::vector<std::string>{line}) << at;
+        // Byte 26 inside a line ends the data: the line stops before it.
+        const std::string stopped(at, 'r');
+        EXPECT_EQ(read_all_lines(stopped + "\x1a" + "more\r\n"), std::vector<std::string>{stopped}) << at;
+    }
+    // A piece of 255 bytes right before its line break takes the break with it.
+    for (size_t len = 253; len <= 258; ++len) {
+        std::vector<std::string> lines = {std::string(std::min<size_t>(len, 255), 'z')};
+        if (len > 255) lines.emplace_back(len - 255, 'z');
+        lines.emplace_back("end");
+        EXPECT_EQ(read_all_lines(std::string(len, 'z') + "\r\nend\r\n"), lines) << len;
     }
 }
 
