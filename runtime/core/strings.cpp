@@ -35,6 +35,12 @@ inline int64_t last_usable(const Runtime& rt) {
     return rt.heap.size() >= 16 ? static_cast<int64_t>((rt.heap.size() - 16) / 8) : -1;
 }
 inline bool usable(const Runtime& rt, uint32_t block) { return block <= last_usable(rt); }
+// A link as stored, big-endian, read in one load.
+inline uint32_t link_at(const uint8_t* block) {
+    uint16_t raw;
+    std::memcpy(&raw, block, 2);
+    return __builtin_bswap16(raw);
+}
 inline uint32_t first_block(const uint8_t* desc) { return static_cast<uint32_t>(desc[4] << 8 | desc[5]); }
 
 void set_length(uint8_t* desc, uint32_t len) {
@@ -52,7 +58,7 @@ void release_chain(Runtime& rt, uint32_t block, uint32_t len) {
     uint8_t* heap = rt.heap.data();
     for (uint32_t blocks = (len + 5) / 6; blocks > 0 && block <= last; --blocks) {
         uint8_t* b = heap + size_t{block} * 8;
-        const uint16_t link = static_cast<uint16_t>(b[0] << 8 | b[1]);
+        const uint32_t link = link_at(b);
         b[0] = 0;
         b[1] = 0;
         if (link == kLast || link == kFree) break;
@@ -65,8 +71,7 @@ inline uint32_t find_free(Runtime& rt, uint32_t block, int64_t last, uint16_t fu
     const uint8_t* heap = rt.heap.data();
     for (;; ++block) {
         if (block > last) runtime_error(rt, full_code);
-        const uint8_t* b = heap + size_t{block} * 8;
-        if ((b[0] | b[1]) == 0) return block;
+        if (link_at(heap + size_t{block} * 8) == kFree) return block;
     }
 }
 
@@ -148,10 +153,9 @@ uint32_t walk_chain(const Runtime& rt, const uint8_t* desc, bool capped, uint32_
 
     // Blocks wholly before `from` give only their links.
     const uint32_t hops = std::min(from / 6, (reach - 1) / 6);
-    for (uint32_t i = 0; i < hops; ++i) {
-        const uint8_t* b = heap + size_t{block} * 8;
-        const uint32_t link = uint32_t{b[0]} << 8 | b[1];
-        if (link - 1u >= last_usable) return (i + 1) * 6;  // 0x0000, 0xFFFF or in the reserve
+    for (uint32_t left = hops; left > 0; --left) {
+        const uint32_t link = link_at(heap + size_t{block} * 8);
+        if (link - 1u >= last_usable) return (hops - left + 1) * 6;  // 0x0000, 0xFFFF or in the reserve
         block = link;
     }
     uint32_t pos = hops * 6;
@@ -163,7 +167,7 @@ uint32_t walk_chain(const Runtime& rt, const uint8_t* desc, bool capped, uint32_
             const uint8_t* b = heap + size_t{block} * 8;
             std::memcpy(d, b + 2, 6);
             d += 6;
-            const uint32_t link = uint32_t{b[0]} << 8 | b[1];
+            const uint32_t link = link_at(b);
             if (link - 1u >= last_usable) return pos + 6;
             block = link;
             pos += 6;
@@ -180,7 +184,7 @@ uint32_t walk_chain(const Runtime& rt, const uint8_t* desc, bool capped, uint32_
             }
         }
         if (pos + 6 >= reach) return reach;
-        const uint32_t link = uint32_t{b[0]} << 8 | b[1];
+        const uint32_t link = link_at(b);
         if (link - 1u >= last_usable) return pos + 6;
         block = link;
         pos += 6;
