@@ -2,10 +2,9 @@
 // entry and the destination entry resolved, the blocks still evaluated.
 #pragma once
 #include <cstdint>
-#include <deque>
-#include <vector>
 
 #include "runtime/core/expression_cache.h"
+#include "runtime/core/plan_table.h"
 
 namespace vex {
 
@@ -23,19 +22,6 @@ struct AssignPlan {
     void (*copy)(const AssignPlan&) = nullptr;
 };
 
-struct StatementPlans {
-    // By statement offset: the plan, nullptr when not planned yet, kNone for a
-    // statement that takes the general way.
-    static inline const AssignPlan* const kNone = reinterpret_cast<const AssignPlan*>(uintptr_t{1});
-    std::vector<const AssignPlan*> by_offset = std::vector<const AssignPlan*>(65536, nullptr);
-    std::deque<AssignPlan> plans;
-    uint32_t generation = 0;  // the code generation the plans belong to
-
-    void reset(uint32_t code_generation) {
-        std::fill(by_offset.begin(), by_offset.end(), nullptr);
-        plans.clear();
-        generation = code_generation;
-    }
-};
+using StatementPlans = PlanTable<AssignPlan>;
 
 }  // namespace vex

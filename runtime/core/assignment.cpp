@@ -276,8 +276,7 @@ void run_plan(Runtime& rt, const AssignPlan& plan) {
 
 void stmt_let(Runtime& rt) {
     StatementPlans& plans = rt.assign_plans;
-    if (plans.generation != rt.expressions.generation) plans.reset(rt.expressions.generation);
-    const AssignPlan* planned = plans.by_offset[rt.statement_pc];
+    const AssignPlan*& planned = plans.slot(rt.statement_pc, rt.expressions.generation);
     if (!planned) {
         auto plan = make_plan(rt, rt.statement_pc);
         if (plan) {
@@ -286,7 +285,6 @@ void stmt_let(Runtime& rt) {
         } else {
             planned = StatementPlans::kNone;
         }
-        plans.by_offset[rt.statement_pc] = planned;
     }
     if (planned == StatementPlans::kNone) {
         assign(rt, false);

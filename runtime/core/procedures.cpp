@@ -5,7 +5,9 @@
 #include <string>
 
 #include "runtime/core/core_statements.h"
+#include "runtime/core/call_plan.h"
 #include "runtime/core/dispatcher.h"
+#include "runtime/core/fast_operand_values.h"
 #include "runtime/core/error_table.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/function_call.h"
@@ -80,7 +82,9 @@ Operand read_argument(Runtime& rt, bool function_call) {
     return read_operand(rt);
 }
 
-void call(Runtime& rt, unsigned arg_count, uint16_t entry, bool function_call) {
+// Steps 1 to 4 of a call: a new level for the procedure at `entry`, its
+// locals placed above the caller's, integer and real locals zeroed.
+void enter_frame(Runtime& rt, uint16_t entry) {
     const uint16_t d = rt.depth;
     if (d >= 49) runtime_error(rt, 530);
     FrameRecord& rec = rt.frames[d];
@@ -113,11 +117,18 @@ void call(Runtime& rt, unsigned arg_count, uint16_t entry, bool function_call) {
     next.strings = rec.callee_strings;
     next.reals = rec.callee_reals;
     next.longs = rec.callee_longs;
-
     rec.params_offset = static_cast<uint16_t>(entry + 17u);
+    rec.args_offset = rt.pc;
+    rec.plan = nullptr;
+}
+
+void call(Runtime& rt, unsigned arg_count, uint16_t entry, bool function_call) {
+    const Bases caller = bases_of(rt);
+    enter_frame(rt, entry);
+    FrameRecord& rec = rt.frames[rt.depth - 1];
+    const Bases callee = bases_of(rt);
     const unsigned params = rt.code[(entry + 17u) & 0xFFFF];
     if (params != arg_count) runtime_error(rt, 531);
-    rec.args_offset = rt.pc;
 
     uint32_t param_at = entry + 18u;
     for (unsigned i = 0; i < arg_count; ++i, param_at += 3) {
@@ -152,6 +163,80 @@ void call(Runtime& rt, unsigned arg_count, uint16_t entry, bool function_call) {
     rt.pc = static_cast<uint16_t>(param_at);
 }
 
+// The common procedure call, planned once per call statement: numeric
+// parameters, arguments that are plain numeric operands with empty blocks.
+// Nothing runs while such arguments are read, so the callee's locals can be
+// stored as they are read, without switching table bases back and forth.
+bool make_call_plan(Runtime& rt, uint16_t statement, CallPlan& plan) {
+    uint32_t pc = statement + 3u;
+    plan.entry = code_word(rt, pc);
+    pc += 2;
+    const unsigned args = rt.code[pc++];
+    const uint32_t entry = plan.entry;
+    if (args > CallPlan::kMaxArgs || rt.code[(entry + 17u) & 0xFFFF] != args || entry + 18u + 3u * args > rt.code_size) {
+        return false;
+    }
+    plan.count = static_cast<uint8_t>(args);
+    plan.args_offset = static_cast<uint16_t>(pc);
+    for (unsigned i = 0; i < args; ++i) {
+        CallPlan::Argument& a = plan.args[i];
+        const uint32_t p = entry + 18u + 3u * i;
+        a.param_kind = rt.code[p];
+        a.param_index = code_word(rt, p + 1);
+        if (a.param_kind != kIntVarF && a.param_kind != kRealVarF && a.param_kind != kLongVarF) return false;
+        if (pc + 5 > rt.code_size || rt.code[pc] != kExprLead || rt.code[pc + 1] != kExprEnd) return false;
+        size_t end = 0;
+        bool needs_code = false;
+        a.value = resolve_operand_at(rt, pc + 2, end, needs_code);
+        if (needs_code || is_string_kind(a.value.kind) || is_array_kind(a.value.kind)) return false;
+        pc = static_cast<uint32_t>(end);
+    }
+    plan.continue_offset = static_cast<uint16_t>(pc);
+    plan.body = static_cast<uint16_t>(entry + 18u + 3u * args);
+    return true;
+}
+
+// The callee's local of a numeric parameter, by the callee's bases.
+void store_local(Runtime& rt, const Operand& param, double value) {
+    switch (param.kind) {
+    case kIntVarF: int_var(rt, kIntVarF, param.index) = real_to_int16(value); break;
+    case kRealVarF: real_var(rt, kRealVarF, param.index) = static_cast<float>(value); break;
+    default: long_var(rt, kLongVarF, param.index) = real_to_int32(value); break;
+    }
+}
+
+void run_call_plan(Runtime& rt, const CallPlan& plan) {
+    rt.pc = plan.args_offset;
+    enter_frame(rt, plan.entry);
+    FrameRecord& rec = rt.frames[rt.depth - 1];
+    rec.plan = &plan;
+    const Bases callee = bases_of(rt);
+    const Bases caller = caller_bases(rt, rec);
+    for (unsigned i = 0; i < plan.count; ++i) {
+        const CallPlan::Argument& a = plan.args[i];
+        set_bases(rt, caller);
+        const double value = value_real(rt, a.value);
+        set_bases(rt, callee);
+        store_local(rt, Operand{a.param_kind, a.param_index}, value);
+    }
+    rec.continue_offset = plan.continue_offset;
+    rt.pc = plan.body;
+}
+
+// The return of a planned call: numeric variables get their parameter's value back.
+void return_planned(Runtime& rt, const FrameRecord& rec, const Bases& callee, const Bases& caller) {
+    const CallPlan& plan = *rec.plan;
+    for (unsigned i = 0; i < plan.count; ++i) {
+        const CallPlan::Argument& a = plan.args[i];
+        set_bases(rt, callee);
+        const double value = parameter_value(rt, Operand{a.param_kind, a.param_index});
+        set_bases(rt, caller);
+        const Operand arg{a.value.kind, a.value.index};
+        if (is_numeric_destination(arg.kind)) numeric_assign(rt, arg, value);
+    }
+    rt.pc = plan.continue_offset;
+}
+
 void release_locals(Runtime& rt, const FrameRecord& rec) {
     for (uint32_t a = rt.array_base; a < rt.array_base + rec.callee_arrays && a < rt.arrays.size(); ++a) {
         ArrayDescriptor& d = rt.arrays[a];
@@ -166,6 +251,18 @@ void release_locals(Runtime& rt, const FrameRecord& rec) {
     }
 }
 
+// Steps 3 to 5 of a return, with the callee's bases in force.
+void finish_return(Runtime& rt, const FrameRecord& rec, const Bases& caller) {
+    release_locals(rt, rec);
+    if (rt.arena_top != rec.arena_top) {
+        if (rt.arena_top > rec.arena_top && rt.arena_top <= rt.arena.size()) {
+            std::memset(&rt.arena[rec.arena_top], 0, rt.arena_top - rec.arena_top);
+        }
+        rt.arena_top = rec.arena_top;
+    }
+    set_bases(rt, caller);
+}
+
 void do_return(Runtime& rt, bool function_call) {
     if (rt.depth == 0) runtime_error(rt, 529);
     const uint16_t d = static_cast<uint16_t>(rt.depth - 1);
@@ -173,6 +270,12 @@ void do_return(Runtime& rt, bool function_call) {
     FrameRecord& rec = rt.frames[d];
     const Bases callee = bases_of(rt);
     const Bases caller = caller_bases(rt, rec);
+    if (rec.plan) {
+        return_planned(rt, rec, callee, caller);
+        set_bases(rt, callee);
+        finish_return(rt, rec, caller);
+        return;
+    }
 
     const unsigned params = rt.code[rec.params_offset];
     rt.pc = rec.args_offset;
@@ -206,20 +309,27 @@ void do_return(Runtime& rt, bool function_call) {
         }
     }
     set_bases(rt, callee);
-    release_locals(rt, rec);
-    if (rt.arena_top != rec.arena_top) {
-        if (rt.arena_top > rec.arena_top && rt.arena_top <= rt.arena.size()) {
-            std::memset(&rt.arena[rec.arena_top], 0, rt.arena_top - rec.arena_top);
-        }
-        rt.arena_top = rec.arena_top;
-    }
-    set_bases(rt, caller);
     rt.pc = rec.continue_offset;
+    finish_return(rt, rec, caller);
 }
 
 }  // namespace
 
 void stmt_call(Runtime& rt) {
+    const CallPlan*& planned = rt.call_plans.slot(rt.statement_pc, rt.expressions.generation);
+    if (!planned) {
+        CallPlan plan;
+        if (make_call_plan(rt, rt.statement_pc, plan)) {
+            rt.call_plans.plans.push_back(plan);
+            planned = &rt.call_plans.plans.back();
+        } else {
+            planned = CallPlans::kNone;
+        }
+    }
+    if (planned != CallPlans::kNone) {
+        run_call_plan(rt, *planned);
+        return;
+    }
     rt.pc = static_cast<uint16_t>(rt.pc + 2);
     const uint16_t entry = read_word(rt);
     const unsigned args = read_byte(rt);

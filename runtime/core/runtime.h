@@ -11,6 +11,7 @@
 #include "platform/machine.h"
 #include "runtime/console/console_state.h"
 #include "runtime/core/assign_plan.h"
+#include "runtime/core/call_plan.h"
 #include "runtime/core/expression_cache.h"
 #include "runtime/core/statement_layout.h"
 #include "runtime/files/files_state.h"
@@ -47,6 +48,7 @@ struct FrameRecord {
     uint16_t strings = 0, callee_strings = 0;
     uint16_t reals = 0, callee_reals = 0;
     uint16_t longs = 0, callee_longs = 0;
+    const struct CallPlan* plan = nullptr;  // the planned call that made the level below, if any
 };
 
 struct LoopLevel {
@@ -141,6 +143,7 @@ struct Runtime {
 
     ExpressionCache expressions;
     StatementPlans assign_plans;
+    CallPlans call_plans;
 
     uint16_t trap_mode = 0;
     bool shut_down = false;

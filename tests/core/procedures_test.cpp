@@ -263,3 +263,35 @@ TEST(Chain, MissingProgramIsTheLoadersError235) {
 
 }  // namespace
 }  // namespace vex::test
+
+namespace vex::test {
+namespace {
+
+// A procedure passes its own local on to another one, which changes it: the
+// argument is read and written back in the caller's frame, not the callee's.
+TEST(Procedures, FrameArgumentsAreReadAndWrittenInTheCallersFrame) {
+    Image image;
+    image.ints = 2;
+    image.int_consts = {5, 1};
+    Code& c = image.code;
+    const size_t call_p = call(c, {{kIntConst, 0}});
+    c.op(0);
+    const uint16_t p = header(c, Locals{2}, {{kIntVarF, 0}});
+    const size_t call_q = call(c, {{kIntVarF, 0}});
+    c.op(61).value(kIntVarF, 0).value(kIntVar, 1);  // global 1 := P's local after Q
+    c.op(52);
+    const uint16_t q = header(c, Locals{1}, {{kIntVarF, 0}});
+    c.op(61).block().record(43, 1, 0).operand(kIntVarF, 0).operand(kIntConst, 1).end_block().operand(kIntTemp, 0)
+        .value(kIntVarF, 0);
+    c.op(52);
+    c.patch_word(call_p, p);
+    c.patch_word(call_q, q);
+    InProcessRun run{image};
+    ASSERT_EQ(run.result.exit_status, 0) << run.out();
+    EXPECT_EQ(run.rt.ints[1], 6);
+    EXPECT_EQ(run.rt.depth, 0);
+    EXPECT_EQ(run.rt.int_base, 0u);
+}
+
+}  // namespace
+}  // namespace vex::test
