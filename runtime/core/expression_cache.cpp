@@ -61,12 +61,19 @@ bool run_real(Runtime& rt, const DecodedRecord& r) {
     return false;
 }
 
-// Integer mode on two 16-bit table entries: the common case of loops and
-// counters, with the operator fixed at decode time.
-template <uint8_t Op>
-bool run_integer_entries(Runtime& rt, const DecodedRecord& r) {
-    const int16_t a = *static_cast<const int16_t*>(r.left.p);
-    const int16_t b = *static_cast<const int16_t*>(r.right.p);
+// Integer mode with the operator fixed at decode time; Entries: both
+// operands are 16-bit table entries (the common case of loops and counters).
+template <uint8_t Op, bool Entries>
+bool run_integer_op(Runtime& rt, const DecodedRecord& r) {
+    int16_t a, b;
+    if constexpr (Entries) {
+        a = *static_cast<const int16_t*>(r.left.p);
+        b = *static_cast<const int16_t*>(r.right.p);
+    } else {
+        rt.pc = r.end_pc;  // where the counter stands after the record, for error messages
+        a = value_int16(rt, r.left);
+        b = value_int16(rt, r.right);
+    }
     int16_t v;
     if constexpr (Op == 42) v = static_cast<int16_t>(a * b);
     else if constexpr (Op == 43) v = static_cast<int16_t>(a + b);
@@ -90,21 +97,22 @@ bool run_integer_entries(Runtime& rt, const DecodedRecord& r) {
     return false;
 }
 
-RecordRunner integer_entries_runner(uint8_t op) {
+template <bool Entries>
+RecordRunner integer_runner(uint8_t op) {
     switch (op) {
-    case 42: return run_integer_entries<42>;
-    case 43: return run_integer_entries<43>;
-    case 45: return run_integer_entries<45>;
-    case 47: case 92: return run_integer_entries<47>;
-    case 199: return run_integer_entries<199>;
-    case 216: return run_integer_entries<216>;
-    case 218: return run_integer_entries<218>;
-    case 60: return run_integer_entries<60>;
-    case 61: return run_integer_entries<61>;
-    case 62: return run_integer_entries<62>;
-    case 217: return run_integer_entries<217>;
-    case 219: return run_integer_entries<219>;
-    case 220: return run_integer_entries<220>;
+    case 42: return run_integer_op<42, Entries>;
+    case 43: return run_integer_op<43, Entries>;
+    case 45: return run_integer_op<45, Entries>;
+    case 47: case 92: return run_integer_op<47, Entries>;
+    case 199: return run_integer_op<199, Entries>;
+    case 216: return run_integer_op<216, Entries>;
+    case 218: return run_integer_op<218, Entries>;
+    case 60: return run_integer_op<60, Entries>;
+    case 61: return run_integer_op<61, Entries>;
+    case 62: return run_integer_op<62, Entries>;
+    case 217: return run_integer_op<217, Entries>;
+    case 219: return run_integer_op<219, Entries>;
+    case 220: return run_integer_op<220, Entries>;
     default: return nullptr;
     }
 }
@@ -157,13 +165,12 @@ RecordRunner choose_real_runner(Runtime& rt, const DecodedRecord& r) {
 RecordRunner choose_runner(Runtime& rt, DecodedRecord& r) {
     if (r.from_code) return run_from_code;
     if (r.mode != 1) return choose_real_runner(rt, r);
-    if (r.left.type == FastOperand::Int16 && r.right.type == FastOperand::Int16 && r.result < rt.int_temps.size()) {
-        if (RecordRunner special = integer_entries_runner(r.op)) {
-            r.int_result = &rt.int_temps[r.result];
-            return special;
-        }
-    }
-    return run_integer;
+    if (r.result >= rt.int_temps.size()) return run_integer;
+    const bool entries = r.left.type == FastOperand::Int16 && r.right.type == FastOperand::Int16;
+    const RecordRunner special = entries ? integer_runner<true>(r.op) : integer_runner<false>(r.op);
+    if (!special) return run_integer;
+    r.int_result = &rt.int_temps[r.result];
+    return special;
 }
 
 const DecodedBlock* decode(Runtime& rt, uint16_t start) {
