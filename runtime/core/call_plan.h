@@ -8,6 +8,11 @@
 
 namespace vex {
 
+// The local counts a procedure header gives (integer, array, string, long, real).
+struct LocalCounts {
+    uint16_t ints = 0, arrays = 0, strings = 0, longs = 0, reals = 0;
+};
+
 struct CallPlan {
     static constexpr unsigned kMaxArgs = 8;
     struct Argument {
@@ -20,6 +25,7 @@ struct CallPlan {
     uint16_t continue_offset = 0;  // after the last argument: where the caller goes on
     uint16_t body = 0;             // after the parameter list
     uint8_t count = 0;
+    LocalCounts locals;
     Argument args[kMaxArgs];
 };
 

@@ -82,9 +82,15 @@ Operand read_argument(Runtime& rt, bool function_call) {
     return read_operand(rt);
 }
 
+// The local counts of a procedure header.
+LocalCounts header_counts(const Runtime& rt, uint16_t entry) {
+    return {code_word(rt, entry + 5u), code_word(rt, entry + 7u), code_word(rt, entry + 9u),
+            code_word(rt, entry + 11u), code_word(rt, entry + 15u)};
+}
+
 // Steps 1 to 4 of a call: a new level for the procedure at `entry`, its
 // locals placed above the caller's, integer and real locals zeroed.
-void enter_frame(Runtime& rt, uint16_t entry) {
+void enter_frame(Runtime& rt, uint16_t entry, const LocalCounts& locals) {
     const uint16_t d = rt.depth;
     if (d >= 49) runtime_error(rt, 530);
     FrameRecord& rec = rt.frames[d];
@@ -92,11 +98,11 @@ void enter_frame(Runtime& rt, uint16_t entry) {
     const Bases callee{caller.ints + rec.ints, caller.longs + rec.longs, caller.reals + rec.reals,
                        caller.strings + rec.strings, caller.arrays + rec.arrays};
 
-    rec.callee_ints = code_word(rt, entry + 5u);
-    rec.callee_arrays = code_word(rt, entry + 7u);
-    rec.callee_strings = code_word(rt, entry + 9u);
-    rec.callee_longs = code_word(rt, entry + 11u);
-    rec.callee_reals = code_word(rt, entry + 15u);
+    rec.callee_ints = locals.ints;
+    rec.callee_arrays = locals.arrays;
+    rec.callee_strings = locals.strings;
+    rec.callee_longs = locals.longs;
+    rec.callee_reals = locals.reals;
     if (callee.ints + rec.callee_ints > rt.ints.size() || callee.reals + rec.callee_reals > rt.reals.size()) {
         runtime_error(rt, 530);
     }
@@ -124,7 +130,7 @@ void enter_frame(Runtime& rt, uint16_t entry) {
 
 void call(Runtime& rt, unsigned arg_count, uint16_t entry, bool function_call) {
     const Bases caller = bases_of(rt);
-    enter_frame(rt, entry);
+    enter_frame(rt, entry, header_counts(rt, entry));
     FrameRecord& rec = rt.frames[rt.depth - 1];
     const Bases callee = bases_of(rt);
     const unsigned params = rt.code[(entry + 17u) & 0xFFFF];
@@ -178,6 +184,7 @@ bool make_call_plan(Runtime& rt, uint16_t statement, CallPlan& plan) {
     }
     plan.count = static_cast<uint8_t>(args);
     plan.args_offset = static_cast<uint16_t>(pc);
+    plan.locals = header_counts(rt, plan.entry);
     for (unsigned i = 0; i < args; ++i) {
         CallPlan::Argument& a = plan.args[i];
         const uint32_t p = entry + 18u + 3u * i;
@@ -207,16 +214,22 @@ void store_local(Runtime& rt, const Operand& param, double value) {
 
 void run_call_plan(Runtime& rt, const CallPlan& plan) {
     rt.pc = plan.args_offset;
-    enter_frame(rt, plan.entry);
+    enter_frame(rt, plan.entry, plan.locals);
     FrameRecord& rec = rt.frames[rt.depth - 1];
     rec.plan = &plan;
     const Bases callee = bases_of(rt);
     const Bases caller = caller_bases(rt, rec);
     for (unsigned i = 0; i < plan.count; ++i) {
         const CallPlan::Argument& a = plan.args[i];
-        set_bases(rt, caller);
-        const double value = value_real(rt, a.value);
-        set_bases(rt, callee);
+        // Only an argument that is itself a local needs the caller's bases.
+        double value;
+        if (a.value.kind & kFrame) {
+            set_bases(rt, caller);
+            value = value_real(rt, a.value);
+            set_bases(rt, callee);
+        } else {
+            value = value_real(rt, a.value);
+        }
         store_local(rt, Operand{a.param_kind, a.param_index}, value);
     }
     rec.continue_offset = plan.continue_offset;
@@ -228,11 +241,16 @@ void return_planned(Runtime& rt, const FrameRecord& rec, const Bases& callee, co
     const CallPlan& plan = *rec.plan;
     for (unsigned i = 0; i < plan.count; ++i) {
         const CallPlan::Argument& a = plan.args[i];
-        set_bases(rt, callee);
-        const double value = parameter_value(rt, Operand{a.param_kind, a.param_index});
-        set_bases(rt, caller);
         const Operand arg{a.value.kind, a.value.index};
-        if (is_numeric_destination(arg.kind)) numeric_assign(rt, arg, value);
+        if (!is_numeric_destination(arg.kind)) continue;  // a constant or a temporary gets nothing back
+        const double value = parameter_value(rt, Operand{a.param_kind, a.param_index});
+        if (arg.kind & kFrame) {
+            set_bases(rt, caller);
+            numeric_assign(rt, arg, value);
+            set_bases(rt, callee);
+        } else {
+            numeric_assign(rt, arg, value);
+        }
     }
     rt.pc = plan.continue_offset;
 }
