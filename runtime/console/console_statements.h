@@ -46,5 +46,8 @@ double fn_tab(Runtime&, StrBuf*);            // 114
 // The console's part of the shutdown: mouse pointer hidden twice, normal
 // cursor, printer and screen mirror written out.
 void console_shutdown(Runtime&);
+// What every load of a program image (a chain too) resets: the formatted-print
+// format and the text colour 7.
+void console_reset_for_load(Runtime&);
 
 }  // namespace vex::console

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/console/console_statements.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/runtime.h"
@@ -147,6 +148,7 @@ void release_unshared(Runtime& rt) {
 void load_program_bytes(Runtime& rt, const uint8_t* file, size_t size, LoadMode mode) {
     const bool fresh = mode == LoadMode::Fresh;
     rt.trap_mode = 0;
+    console::console_reset_for_load(rt);
 
     if (size < kImageOffset) loader_error(rt, 235);
     ImageReader in(rt, file + kImageOffset, size - kImageOffset);

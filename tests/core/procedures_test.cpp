@@ -295,3 +295,32 @@ TEST(Procedures, FrameArgumentsAreReadAndWrittenInTheCallersFrame) {
 
 }  // namespace
 }  // namespace vex::test
+
+namespace vex::test {
+namespace {
+
+// Every load starts from no formatted-print format and text colour 7, a chain too.
+TEST(Chain, ReloadResetsTheFormatAndTheTextColour) {
+    const std::string dir = make_temp_dir();
+    Image second;
+    second.code.op(0);
+    write_file(dir + "/SECOND.EXE", second.bytes());
+    Image first;
+    first.real_consts = {4};
+    first.string_consts = {"SECOND.EXE", "##.## left"};
+    first.code.op(22).value(kRealConst, 0);     // colour 4
+    first.code.op(226).value(kStringConst, 2);  // a format with a field
+    first.code.op(2).value(kStringConst, 1);
+    platform::Machine machine;
+    machine.stdio = std::make_unique<platform::MemoryStdio>();
+    ASSERT_EQ(machine.dos.drives.map(2, dir), platform::DosError::kNone);
+    Runtime rt(machine);
+    ASSERT_EQ(run_program_bytes(rt, first.bytes(), std::nullopt).exit_status, 0);
+    EXPECT_EQ(rt.console.display.foreground, 7);
+    EXPECT_EQ(rt.console.display.text_attribute & 0x0F, 7);
+    EXPECT_EQ(rt.console.format[0], 10);
+    EXPECT_EQ(rt.console.format_pos, 0);
+}
+
+}  // namespace
+}  // namespace vex::test
