@@ -260,17 +260,8 @@ void fetch_string(Runtime& rt, Operand op, StrBuf& out) {
         read_descriptor(rt, &rt.string_temps[op.index * 6u], true, out);
         return;
     case kStringConst: {
-        const size_t entry = size_t{op.index} * 6;
-        if (entry + 6 > rt.string_consts.size()) runtime_error(rt, 522);
-        const uint8_t* e = &rt.string_consts[entry];
-        const uint32_t offset = static_cast<uint32_t>(e[1] << 8 | e[2]);
-        const uint32_t length = static_cast<uint32_t>(e[4] << 8 | e[5]);
-        // The pool holds P bytes plus a terminating zero; a constant that
-        // reaches past it is cut at the pool's end.
-        const uint32_t pool = static_cast<uint32_t>(rt.string_pool.empty() ? 0 : rt.string_pool.size() - 1);
-        const uint32_t avail = offset >= pool ? 0 : std::min(length, pool - offset);
-        if (avail == 0) out.clear();
-        else out.assign(&rt.string_pool[offset], avail);
+        const std::string_view text = string_constant(rt, op.index);
+        out.assign(text);
         return;
     }
     case kFunction:

@@ -35,9 +35,10 @@ struct StrBuf {
     }
     uint32_t capacity() const { return spill_ ? kMax : kInline; }
 
+    // An empty source may be a null pointer (an empty view): nothing is copied.
     void assign(const uint8_t* p, uint32_t n) {
         if (n > kMax) n = kMax;
-        std::memmove(reserve(n), p, n);
+        if (n != 0) std::memmove(reserve(n), p, n);
         len = n;
     }
     void assign(std::string_view s) {
@@ -45,7 +46,7 @@ struct StrBuf {
     }
     void append(const uint8_t* p, uint32_t n) {
         if (len + n > kMax) n = kMax - len;
-        std::memmove(reserve(len + n) + len, p, n);
+        if (n != 0) std::memmove(reserve(len + n) + len, p, n);
         len += n;
     }
     void append(std::string_view s) {

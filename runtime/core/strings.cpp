@@ -214,6 +214,20 @@ uint32_t read_length(const Runtime& rt, const uint8_t* desc, bool capped) {
     return walk_chain(rt, desc, capped, 0, 0, UINT32_MAX, nullptr);
 }
 
+std::string_view string_constant(Runtime& rt, uint16_t index) {
+    const size_t entry = size_t{index} * 6;
+    if (entry + 6 > rt.string_consts.size()) runtime_error(rt, 522);
+    const uint8_t* e = &rt.string_consts[entry];
+    const uint32_t offset = static_cast<uint32_t>(e[1] << 8 | e[2]);
+    const uint32_t length = static_cast<uint32_t>(e[4] << 8 | e[5]);
+    // The pool holds P bytes plus a terminating zero; a constant that
+    // reaches past it is cut at the pool's end.
+    const uint32_t pool = static_cast<uint32_t>(rt.string_pool.empty() ? 0 : rt.string_pool.size() - 1);
+    const uint32_t avail = offset >= pool ? 0 : std::min(length, pool - offset);
+    if (avail == 0) return {};
+    return {reinterpret_cast<const char*>(&rt.string_pool[offset]), avail};
+}
+
 bool plain_string(Runtime& rt, Operand op, PlainString& out) {
     switch (op.kind) {
     case kStringVar: case kStringVarF:
@@ -224,16 +238,9 @@ bool plain_string(Runtime& rt, Operand op, PlainString& out) {
         out = PlainString{&rt.string_temps[op.index * 6u], nullptr, 0};
         return true;
     case kStringConst: {
-        const size_t entry = size_t{op.index} * 6;
-        if (entry + 6 > rt.string_consts.size()) runtime_error(rt, 522);
-        const uint8_t* e = &rt.string_consts[entry];
-        const uint32_t offset = static_cast<uint32_t>(e[1] << 8 | e[2]);
-        const uint32_t length = static_cast<uint32_t>(e[4] << 8 | e[5]);
-        // The pool holds P bytes plus a terminating zero; a constant that
-        // reaches past it is cut at the pool's end.
-        const uint32_t pool = static_cast<uint32_t>(rt.string_pool.empty() ? 0 : rt.string_pool.size() - 1);
-        const uint32_t avail = offset >= pool ? 0 : std::min(length, pool - offset);
-        out = PlainString{nullptr, avail ? &rt.string_pool[offset] : nullptr, avail};
+        const std::string_view text = string_constant(rt, op.index);
+        out = PlainString{nullptr, text.empty() ? nullptr : reinterpret_cast<const uint8_t*>(text.data()),
+                          static_cast<uint32_t>(text.size())};
         return true;
     }
     default: return false;

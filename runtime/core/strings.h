@@ -1,6 +1,7 @@
 // String descriptors and the string heap of 8-byte blocks.
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 #include "runtime/core/operands.h"
 
@@ -37,6 +38,9 @@ struct PlainString {
 // Fills `out` and returns true for a plain string operand, raising the index
 // errors a read would raise; returns false for every other operand.
 bool plain_string(Runtime& rt, Operand op, PlainString& out);
+
+// The text of string constant `index` in the pool (error 522 outside the table).
+std::string_view string_constant(Runtime& rt, uint16_t index);
 
 // String assignment into a string variable (kind 2, 66) or into the string
 // array element at arena offset `element` (kind 5, 69).
