@@ -21,7 +21,9 @@ constexpr const char* kUsage =
     "  --list                 print FILE as a listing in the assembly language instead of running it\n"
     "  --free-memory=BYTES    far memory the emulated DOS reports free (default 600000)\n"
     "  --max-statements=N     end the run after N statements (exit status 124)\n"
-    "  --trace                print each statement as it runs\n";
+    "  --trace                print each statement as it runs\n"
+    "  --general-path         run the image's code as it stands, statement by statement, instead of\n"
+    "                         translating it first (the same results, slower; for comparisons)\n";
 
 bool value_of(std::string_view arg, std::string_view name, std::string_view& value) {
     if (arg.size() <= name.size() || arg.substr(0, name.size()) != name || arg[name.size()] != '=') return false;
@@ -67,6 +69,7 @@ bool parse_command_line(const std::vector<std::string_view>& args, CommandLine& 
         else if (arg == "--version") cl.action = Action::Version;
         else if (arg == "--list") cl.action = Action::List;
         else if (arg == "--trace") cl.run.trace = true;
+        else if (arg == "--general-path") cl.run.general_path = true;
         else if (value_of(arg, "--free-memory", value)) {
             if (!parse_number(value, number) || number > 0xFFFFFFFFu) {
                 problem = "--free-memory takes a number of bytes";

@@ -192,54 +192,6 @@ inline void run_block(Runtime& rt, const DecodedBlock* block) {
     else rt.pc = static_cast<uint16_t>(rt.pc + 2);
 }
 
-template <typename T>
-inline T& entry(const FastOperand& d) { return *static_cast<T*>(const_cast<void*>(d.p)); }
-
-// The stores of store_integer and store_real, on a resolved destination.
-void store_planned(Runtime& rt, const FastOperand& d, int16_t v) {
-    switch (d.type) {
-    case FastOperand::Int16: entry<int16_t>(d) = v; return;
-    case FastOperand::Int32: entry<int32_t>(d) = v; return;
-    case FastOperand::Float32: entry<float>(d) = v; return;
-    case FastOperand::Element: {
-        const uint32_t at = fast_element_address(rt, d);
-        switch (d.kind & ~kFrame) {
-        case kIntElem: set_arena_int16(rt, at, v); return;
-        case kLongElem: set_arena_int32(rt, at, v); return;
-        default: set_arena_float(rt, at, v); return;
-        }
-    }
-    default:
-        switch (d.kind) {
-        case kIntVarF: int_var(rt, d.kind, d.index) = v; return;
-        case kLongVarF: long_var(rt, d.kind, d.index) = v; return;
-        default: real_var(rt, d.kind, d.index) = v; return;
-        }
-    }
-}
-
-void store_planned(Runtime& rt, const FastOperand& d, double v) {
-    switch (d.type) {
-    case FastOperand::Int16: entry<int16_t>(d) = real_to_int16(v); return;
-    case FastOperand::Int32: entry<int32_t>(d) = real_to_int32(v); return;
-    case FastOperand::Float32: entry<float>(d) = static_cast<float>(v); return;
-    case FastOperand::Element: {
-        const uint32_t at = fast_element_address(rt, d);
-        switch (d.kind & ~kFrame) {
-        case kIntElem: set_arena_int16(rt, at, real_to_int16(static_cast<float>(v))); return;
-        case kLongElem: set_arena_int32(rt, at, real_to_int32(v)); return;
-        default: set_arena_float(rt, at, static_cast<float>(v)); return;
-        }
-    }
-    default:
-        switch (d.kind) {
-        case kIntVarF: int_var(rt, d.kind, d.index) = real_to_int16(v); return;
-        case kLongVarF: long_var(rt, d.kind, d.index) = real_to_int32(v); return;
-        default: real_var(rt, d.kind, d.index) = static_cast<float>(v); return;
-        }
-    }
-}
-
 // A user function in a block may chain to another program, which drops
 // every plan: after each block the plan is only touched while the code is
 // still the one it was made for; otherwise the rest is read as the code stands.
@@ -252,7 +204,7 @@ void finish_plan(Runtime& rt, const AssignPlan& plan, Value v, uint32_t generati
         return;
     }
     rt.pc = plan.dest_end;
-    store_planned(rt, plan.dest, v);
+    store_resolved(rt, plan.dest, v);
 }
 
 void run_plan(Runtime& rt, const AssignPlan& plan) {

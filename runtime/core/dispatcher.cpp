@@ -8,6 +8,7 @@
 #include "runtime/core/errors.h"
 #include "runtime/core/opcode_table.h"
 #include "runtime/core/runtime.h"
+#include "runtime/core/threaded_code.h"
 
 namespace vex {
 namespace {
@@ -61,6 +62,8 @@ void start_main_program(Runtime& rt) {
 
 }  // namespace
 
+StatementHandler statement_handler(uint8_t opcode) { return handlers()[opcode]; }
+
 void poll_machine(Runtime& rt) {
     rt.machine.poll_host();
     const int sig = rt.machine.break_signal.load(std::memory_order_relaxed);
@@ -97,16 +100,24 @@ void statement_poll(Runtime& rt) {
 namespace {
 
 // Runs statements until the run ends; true when it ended at opcode 53. The
-// traced form is a separate instance so the usual loop carries no test for it.
-template <bool Traced>
+// general form reads each statement from the code and calls its handler (and
+// is the one that traces); the threaded form runs the translated statements,
+// which come back here only for the statement poll and the end of the run.
+enum class Path { General, Traced, Threaded };
+
+template <Path How>
 bool run_statements(Runtime& rt, const std::array<StatementHandler, 256>& table) {
     while (!rt.stop) {
         if (--rt.poll_countdown == 0) [[unlikely]] statement_poll(rt);
         rt.statement_pc = rt.pc;
-        if constexpr (Traced) rt.trace(rt);
-        const uint8_t opcode = rt.code[rt.pc];
-        rt.pc = static_cast<uint16_t>(rt.pc + 1);
-        table[opcode](rt);
+        if constexpr (How == Path::Threaded) {
+            run_threaded(rt);
+        } else {
+            if constexpr (How == Path::Traced) rt.trace(rt);
+            const uint8_t opcode = rt.code[rt.pc];
+            rt.pc = static_cast<uint16_t>(rt.pc + 1);
+            table[opcode](rt);
+        }
         if (rt.leave_run) [[unlikely]] {
             rt.leave_run = false;
             return true;
@@ -123,8 +134,9 @@ void run_dispatcher(Runtime& rt, bool main_program) {
     rt.stop = false;
     for (;;) {
         try {
-            if (rt.trace) run_statements<true>(rt, table);
-            else run_statements<false>(rt, table);
+            if (rt.trace) run_statements<Path::Traced>(rt, table);
+            else if (rt.options.general_path) run_statements<Path::General>(rt, table);
+            else run_statements<Path::Threaded>(rt, table);
             return;
         } catch (const StatementAbort&) {
             resume_after_trapped_error(rt);

@@ -136,15 +136,6 @@ bool run_real_arithmetic(Runtime& rt, const DecodedRecord& r) {
     return false;
 }
 
-bool integer_result_kinds(uint8_t op, uint8_t a, uint8_t b) {
-    auto in = [](uint8_t k, std::initializer_list<uint8_t> set) { return std::find(set.begin(), set.end(), k) != set.end(); };
-    switch (op) {
-    case 42: return in(a, {6, 7, 34, 71}) && in(b, {6, 7, 34, 71});
-    case 43: return in(a, {6, 7, 8, 34, 71}) && in(b, {6, 7, 8, 34, 71});
-    default: return in(a, {6, 7, 71}) && in(b, {6, 7, 71});  // 45, 47
-    }
-}
-
 template <uint8_t Op>
 RecordRunner real_arithmetic_runner(bool integer_result) {
     return integer_result ? run_real_arithmetic<Op, true> : run_real_arithmetic<Op, false>;
@@ -205,6 +196,15 @@ const DecodedBlock* decode(Runtime& rt, uint16_t start) {
 }
 
 }  // namespace
+
+bool integer_result_kinds(uint8_t op, uint8_t a, uint8_t b) {
+    auto in = [](uint8_t k, std::initializer_list<uint8_t> set) { return std::find(set.begin(), set.end(), k) != set.end(); };
+    switch (op) {
+    case 42: return in(a, {6, 7, 34, 71}) && in(b, {6, 7, 34, 71});
+    case 43: return in(a, {6, 7, 8, 34, 71}) && in(b, {6, 7, 8, 34, 71});
+    default: return in(a, {6, 7, 71}) && in(b, {6, 7, 71});  // 45, 47
+    }
+}
 
 FastOperand resolve_operand(const Runtime& rt, const Operand& op) { return resolve(rt, op); }
 

@@ -59,6 +59,9 @@ FastOperand resolve_operand(const Runtime& rt, const Operand& op);
 // when it cannot be resolved, and `end` is set past its trailing data.
 FastOperand resolve_operand_at(Runtime& rt, size_t pc, size_t& end, bool& needs_code);
 uint32_t fast_element_address(Runtime& rt, const FastOperand& o);
+// Whether a real-mode record of operator `op` (42, 43, 45, 47) on operands of
+// kinds `a` and `b` gives an integer result.
+bool integer_result_kinds(uint8_t op, uint8_t a, uint8_t b);
 
 // The decoded block whose lead byte is at `pc`, decoded now if need be; or
 // ExpressionCache::kUndecodable.

@@ -54,4 +54,53 @@ inline double element_real(Runtime& rt, const FastOperand& o) {
     }
 }
 
+template <typename T>
+inline T& resolved_entry(const FastOperand& d) { return *static_cast<T*>(const_cast<void*>(d.p)); }
+
+// The stores of the assignment statement (an integer or a real source), on a
+// resolved destination: a table entry, a frame variable or an element.
+inline void store_resolved(Runtime& rt, const FastOperand& d, int16_t v) {
+    switch (d.type) {
+    case FastOperand::Int16: resolved_entry<int16_t>(d) = v; return;
+    case FastOperand::Int32: resolved_entry<int32_t>(d) = v; return;
+    case FastOperand::Float32: resolved_entry<float>(d) = v; return;
+    case FastOperand::Element: {
+        const uint32_t at = fast_element_address(rt, d);
+        switch (d.kind & ~kFrame) {
+        case kIntElem: set_arena_int16(rt, at, v); return;
+        case kLongElem: set_arena_int32(rt, at, v); return;
+        default: set_arena_float(rt, at, v); return;
+        }
+    }
+    default:
+        switch (d.kind) {
+        case kIntVarF: int_var(rt, d.kind, d.index) = v; return;
+        case kLongVarF: long_var(rt, d.kind, d.index) = v; return;
+        default: real_var(rt, d.kind, d.index) = v; return;
+        }
+    }
+}
+
+inline void store_resolved(Runtime& rt, const FastOperand& d, double v) {
+    switch (d.type) {
+    case FastOperand::Int16: resolved_entry<int16_t>(d) = real_to_int16(v); return;
+    case FastOperand::Int32: resolved_entry<int32_t>(d) = real_to_int32(v); return;
+    case FastOperand::Float32: resolved_entry<float>(d) = static_cast<float>(v); return;
+    case FastOperand::Element: {
+        const uint32_t at = fast_element_address(rt, d);
+        switch (d.kind & ~kFrame) {
+        case kIntElem: set_arena_int16(rt, at, real_to_int16(static_cast<float>(v))); return;
+        case kLongElem: set_arena_int32(rt, at, real_to_int32(v)); return;
+        default: set_arena_float(rt, at, static_cast<float>(v)); return;
+        }
+    }
+    default:
+        switch (d.kind) {
+        case kIntVarF: int_var(rt, d.kind, d.index) = real_to_int16(v); return;
+        case kLongVarF: long_var(rt, d.kind, d.index) = real_to_int32(v); return;
+        default: real_var(rt, d.kind, d.index) = static_cast<float>(v); return;
+        }
+    }
+}
+
 }  // namespace vex

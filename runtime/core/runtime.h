@@ -14,6 +14,7 @@
 #include "runtime/core/call_plan.h"
 #include "runtime/core/expression_cache.h"
 #include "runtime/core/statement_layout.h"
+#include "runtime/core/threaded_code.h"
 #include "runtime/files/files_state.h"
 
 namespace vex {
@@ -21,6 +22,7 @@ namespace vex {
 struct RunOptions {
     uint64_t max_statements = 0;  // 0: no limit
     bool trace = false;
+    bool general_path = false;  // run the image's code as it stands, without translating it
 };
 
 // How a run ended.
@@ -144,6 +146,7 @@ struct Runtime {
     ExpressionCache expressions;
     StatementPlans assign_plans;
     CallPlans call_plans;
+    ThreadedCode threaded;
 
     uint16_t trap_mode = 0;
     bool shut_down = false;

@@ -1,0 +1,56 @@
+// The program's code translated into our own instruction stream: each
+// statement, the first time it runs, becomes a short run of typed internal
+// instructions with its operands resolved to table entries, run by a
+// threaded loop that goes from statement to statement without returning to
+// the dispatcher. A statement the translator does not know becomes one
+// instruction that calls its handler, so every statement runs here exactly
+// as the dispatcher would run it.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "runtime/core/expression_cache.h"
+
+namespace vex {
+
+struct Runtime;
+using StatementHandler = void (*)(Runtime&);
+
+struct ThreadedInsn {
+    const void* label = nullptr;  // where the threaded loop runs it (computed goto)
+    uint16_t op = 0;              // the same, as a number (switch form, and for tests)
+    uint16_t statement = 0;       // offset of the opcode of the statement it came from
+    uint16_t pc = 0;              // where the program counter stands when it can fail
+    uint16_t target = 0;          // the next statement, or a jump target
+    uint16_t next = 0;            // a conditional jump's fall-through statement
+    int16_t imm = 0;              // the test value of a conditional jump
+    uint8_t flag = 0;             // a jump that leaves loops; a record's operator
+    uint8_t kinds[2] = {0, 0};    // the operand kinds of a general real record
+    uint8_t result = 0;           // a general record's result temporary
+    void* out = nullptr;          // the temporary a record writes
+    FastOperand a, b, dst;
+    StatementHandler handler = nullptr;
+};
+
+struct ThreadedCode {
+    // By statement offset: its first instruction, nullptr when not translated yet.
+    std::vector<const ThreadedInsn*> by_offset;
+    std::deque<std::vector<ThreadedInsn>> statements;  // never move once made
+    uint32_t generation = 0;  // the code generation (expressions.generation) they belong to
+    uint64_t translated = 0;  // statements translated, for tests and measurements
+};
+
+// Runs the statement at the program counter and the ones after it while
+// they can run here: returns with the program counter on the next statement
+// when the machine is due to be looked at, the run stops or ends (opcode 53),
+// or the code was replaced. The statement's poll countdown has been taken.
+void run_threaded(Runtime& rt);
+
+// The first instruction of the statement at `offset`, translated now if need be.
+const ThreadedInsn* threaded_statement(Runtime& rt, uint16_t offset);
+
+// The handler the dispatcher calls for an opcode.
+StatementHandler statement_handler(uint8_t opcode);
+
+}  // namespace vex

@@ -1,0 +1,33 @@
+// The internal instructions of the threaded code, shared by the translator
+// and the threaded loop.
+#pragma once
+#include <cstdint>
+
+namespace vex {
+
+// Control: a statement run by its handler, the step to a statement, jumps,
+// the counted loop's step. Records: integer-mode operators on any operands
+// (I*) and on two 16-bit entries (I*PP, with ...Store also copying the result
+// into an entry: a variable updated from itself), real-mode operators to a
+// real or an integer temporary, and the general record. Assignment: a value
+// loaded, then stored; a 16-bit entry copied to another.
+#define VEX_THREADED_OPS(X)                                                                              \
+    X(Handler) X(Continue) X(Jump) X(Branch) X(LoopStep)                                                 \
+    X(IAdd) X(ISub) X(IMul) X(IDiv) X(IMod) X(IOr) X(IAnd) X(ILt) X(IEq) X(IGt) X(IGe) X(ILe) X(INe)     \
+    X(IAddPP) X(ISubPP) X(IMulPP) X(IModPP)                                                              \
+    X(IAddPPStore) X(ISubPPStore) X(IMulPPStore) X(IModPPStore)                                          \
+    X(IRecord)                                                                                           \
+    X(RAdd) X(RSub) X(RMul) X(RDiv) X(RAddI) X(RSubI) X(RMulI) X(RDivI) X(RRecord)                      \
+    X(LoadI) X(LoadR) X(StoreI) X(StoreR) X(MoveI) X(MoveR) X(CopyI16)
+
+enum ThreadedOp : uint16_t {
+#define VEX_THREADED_ENUM(name) kT##name,
+    VEX_THREADED_OPS(VEX_THREADED_ENUM)
+#undef VEX_THREADED_ENUM
+    kThreadedOpCount
+};
+
+// The threaded loop's label of each instruction (nullptr in the switch form).
+const void* const* threaded_labels();
+
+}  // namespace vex

@@ -1,0 +1,323 @@
+// The threaded loop: runs translated statements one after another, each
+// instruction jumping straight to the next one's code (computed goto with GCC
+// and Clang, a switch elsewhere). The program counter and the statement
+// offset are kept as the dispatcher keeps them wherever something can look
+// at them: at every statement start, before every operation that can fail
+// and around every handler.
+#include <cstdint>
+
+#include "runtime/core/core_statements.h"
+#include "runtime/core/dispatcher.h"
+#include "runtime/core/fast_operand_values.h"
+#include "runtime/core/operators.h"
+#include "runtime/core/runtime.h"
+#include "runtime/core/threaded_code.h"
+#include "runtime/core/threaded_ops.h"
+
+#if defined(__GNUC__) || defined(__clang__)
+#define VEX_THREADED_GOTO 1
+#endif
+
+namespace vex {
+namespace {
+
+[[gnu::always_inline]] inline int16_t i16(Runtime& rt, const FastOperand& o) {
+    if (o.type == FastOperand::Int16) [[likely]] return *static_cast<const int16_t*>(o.p);
+    return value_int16(rt, o);
+}
+[[gnu::always_inline]] inline int16_t entry16(const FastOperand& o) { return *static_cast<const int16_t*>(o.p); }
+[[gnu::always_inline]] inline int16_t& out16(const ThreadedInsn* ip) { return *static_cast<int16_t*>(ip->out); }
+[[gnu::always_inline]] inline double& out64(const ThreadedInsn* ip) { return *static_cast<double*>(ip->out); }
+
+// The step of the plain integer loop, as the loop statement takes it; false
+// when the loop on top is another kind (its handler steps it).
+[[gnu::always_inline]] inline bool integer_loop_step(Runtime& rt) {
+    if (rt.loop_depth == 0) return false;
+    const LoopLevel& loop = rt.loops[rt.loop_depth];
+    if (loop.var_kind != kIntVar || !loop.int_step || !loop.int_limit || loop.var_index >= rt.ints.size()) return false;
+    int16_t& v = rt.ints[loop.var_index];
+    v = static_cast<int16_t>(v + loop.step_sign);
+    const bool go_on = loop.step_sign >= 0 ? v <= loop.limit_int : v >= loop.limit_int;
+    if (go_on) {
+        rt.pc = loop.body_offset;
+    } else {
+        rt.pc = loop.exit_offset;
+        --rt.loop_depth;
+    }
+    return true;
+}
+
+// Runs from `ip` on; with `export_labels`, only hands out the label table.
+void execute(Runtime* machine, const ThreadedInsn* ip, const void* const** export_labels) {
+#ifdef VEX_THREADED_GOTO
+    static const void* const kLabels[] = {
+#define VEX_THREADED_LABEL(name) &&L_##name,
+        VEX_THREADED_OPS(VEX_THREADED_LABEL)
+#undef VEX_THREADED_LABEL
+    };
+    if (export_labels) {
+        *export_labels = kLabels;
+        return;
+    }
+#define CASE(name) L_##name:
+#define DISPATCH() goto *ip->label
+#else
+    if (export_labels) {
+        *export_labels = nullptr;
+        return;
+    }
+#define CASE(name) case kT##name:
+#define DISPATCH() goto dispatch
+#endif
+    Runtime& rt = *machine;
+    ThreadedCode& tc = rt.threaded;
+    const uint32_t generation = tc.generation;
+    int16_t acc_i = 0;
+    double acc_r = 0;
+
+    // The step to the statement at `offset`: the statement poll as the
+    // dispatcher takes it (the dispatcher takes the one that is due), the
+    // statement's offset, then its first instruction.
+#define CONTINUE_AT(offset)                                            \
+    do {                                                               \
+        const uint16_t next_ = (offset);                               \
+        rt.pc = next_;                                                 \
+        if (rt.poll_countdown == 1) [[unlikely]] return;               \
+        --rt.poll_countdown;                                           \
+        rt.statement_pc = next_;                                       \
+        ip = tc.by_offset[next_];                                      \
+        if (!ip) [[unlikely]] ip = threaded_statement(rt, next_);      \
+        DISPATCH();                                                    \
+    } while (0)
+
+#define INTEGER_RECORD(name, expr)                   \
+    CASE(name) {                                     \
+        rt.pc = ip->pc;                              \
+        const int a = i16(rt, ip->a);                \
+        const int b = i16(rt, ip->b);                \
+        out16(ip) = static_cast<int16_t>(expr);      \
+        ++ip;                                        \
+        DISPATCH();                                  \
+    }
+#define INTEGER_ENTRIES(name, expr)                  \
+    CASE(name) {                                     \
+        const int a = entry16(ip->a);                \
+        const int b = entry16(ip->b);                \
+        out16(ip) = static_cast<int16_t>(expr);      \
+        ++ip;                                        \
+        DISPATCH();                                  \
+    }
+#define INTEGER_ENTRIES_STORE(name, expr)                                  \
+    CASE(name) {                                                           \
+        const int a = entry16(ip->a);                                      \
+        const int b = entry16(ip->b);                                      \
+        const int16_t v = static_cast<int16_t>(expr);                      \
+        out16(ip) = v;                                                     \
+        *static_cast<int16_t*>(const_cast<void*>(ip->dst.p)) = v;          \
+        ++ip;                                                              \
+        DISPATCH();                                                        \
+    }
+// Division and remainder by zero raise their error through the general operator.
+#define INTEGER_DIVIDING(name, expr, load)                                \
+    CASE(name) {                                                          \
+        const int a = load(ip->a);                                        \
+        const int b = load(ip->b);                                        \
+        if (b == 0) [[unlikely]] {                                        \
+            rt.pc = ip->pc;                                               \
+            apply_integer(rt, ip->flag, ip->result, static_cast<int16_t>(a), 0); \
+        } else {                                                          \
+            out16(ip) = static_cast<int16_t>(expr);                       \
+        }                                                                 \
+        ++ip;                                                             \
+        DISPATCH();                                                       \
+    }
+#define LOAD_ANY(o) i16(rt, o)
+#define REAL_RECORD(name, expr, store)               \
+    CASE(name) {                                     \
+        rt.pc = ip->pc;                              \
+        const double a = value_real(rt, ip->a);      \
+        const double b = value_real(rt, ip->b);      \
+        store(expr);                                 \
+        ++ip;                                        \
+        DISPATCH();                                  \
+    }
+#define REAL_DIVIDING(name, store)                                                          \
+    CASE(name) {                                                                            \
+        rt.pc = ip->pc;                                                                     \
+        const double a = value_real(rt, ip->a);                                             \
+        const double b = value_real(rt, ip->b);                                             \
+        if (b == 0) [[unlikely]] apply_real(rt, 47, ip->result, a, b, ip->kinds[0], ip->kinds[1]); \
+        else store(a / b);                                                                  \
+        ++ip;                                                                               \
+        DISPATCH();                                                                         \
+    }
+#define TO_REAL(v) (out64(ip) = (v))
+#define TO_INTEGER(v) (out16(ip) = real_to_int16(v))
+
+#ifdef VEX_THREADED_GOTO
+    DISPATCH();
+#else
+dispatch:
+    switch (ip->op) {
+#endif
+    CASE(Handler) {
+        const StatementHandler handler = ip->handler;
+        rt.pc = static_cast<uint16_t>(ip->statement + 1);
+        handler(rt);
+        // The instruction may be gone now (new code): only the machine is read.
+        if (rt.stop || rt.leave_run || rt.expressions.generation != generation) [[unlikely]] return;
+        CONTINUE_AT(rt.pc);
+    }
+    CASE(Continue) { CONTINUE_AT(ip->target); }
+    CASE(Jump) {
+        if (ip->flag) {
+            jump_to(rt, ip->target, true);
+            CONTINUE_AT(rt.pc);
+        }
+        CONTINUE_AT(ip->target);
+    }
+    CASE(Branch) {
+        rt.pc = ip->pc;
+        const int16_t v = i16(rt, ip->a);
+        if (v == ip->imm) CONTINUE_AT(ip->next);
+        jump_to(rt, ip->target, true);
+        CONTINUE_AT(rt.pc);
+    }
+    CASE(LoopStep) {
+        if (!integer_loop_step(rt)) {
+            rt.pc = static_cast<uint16_t>(ip->statement + 1);
+            stmt_next(rt);
+        }
+        CONTINUE_AT(rt.pc);
+    }
+    INTEGER_RECORD(IAdd, a + b)
+    INTEGER_RECORD(ISub, a - b)
+    INTEGER_RECORD(IMul, a * b)
+    INTEGER_DIVIDING(IDiv, a / b, LOAD_ANY)
+    INTEGER_DIVIDING(IMod, a % b, LOAD_ANY)
+    INTEGER_RECORD(IOr, a | b)
+    INTEGER_RECORD(IAnd, a & b)
+    INTEGER_RECORD(ILt, a < b ? -1 : 0)
+    INTEGER_RECORD(IEq, a == b ? -1 : 0)
+    INTEGER_RECORD(IGt, a > b ? -1 : 0)
+    INTEGER_RECORD(IGe, a >= b ? -1 : 0)
+    INTEGER_RECORD(ILe, a <= b ? -1 : 0)
+    INTEGER_RECORD(INe, a != b ? -1 : 0)
+    INTEGER_ENTRIES(IAddPP, a + b)
+    INTEGER_ENTRIES(ISubPP, a - b)
+    INTEGER_ENTRIES(IMulPP, a * b)
+    INTEGER_DIVIDING(IModPP, a % b, entry16)
+    INTEGER_ENTRIES_STORE(IAddPPStore, a + b)
+    INTEGER_ENTRIES_STORE(ISubPPStore, a - b)
+    INTEGER_ENTRIES_STORE(IMulPPStore, a * b)
+    CASE(IModPPStore) {
+        const int a = entry16(ip->a);
+        const int b = entry16(ip->b);
+        if (b == 0) [[unlikely]] {
+            rt.pc = ip->pc;
+            apply_integer(rt, 199, ip->result, static_cast<int16_t>(a), 0);
+        } else {
+            const int16_t v = static_cast<int16_t>(a % b);
+            out16(ip) = v;
+            *static_cast<int16_t*>(const_cast<void*>(ip->dst.p)) = v;
+        }
+        ++ip;
+        DISPATCH();
+    }
+    CASE(IRecord) {
+        rt.pc = ip->pc;
+        apply_integer(rt, ip->flag, ip->result, value_int16(rt, ip->a), value_int16(rt, ip->b));
+        ++ip;
+        DISPATCH();
+    }
+    REAL_RECORD(RAdd, a + b, TO_REAL)
+    REAL_RECORD(RSub, a - b, TO_REAL)
+    REAL_RECORD(RMul, a * b, TO_REAL)
+    REAL_DIVIDING(RDiv, TO_REAL)
+    REAL_RECORD(RAddI, a + b, TO_INTEGER)
+    REAL_RECORD(RSubI, a - b, TO_INTEGER)
+    REAL_RECORD(RMulI, a * b, TO_INTEGER)
+    REAL_DIVIDING(RDivI, TO_INTEGER)
+    CASE(RRecord) {
+        rt.pc = ip->pc;
+        const double a = value_real(rt, ip->a);
+        const double b = value_real(rt, ip->b);
+        apply_real(rt, ip->flag, ip->result, a, b, ip->kinds[0], ip->kinds[1]);
+        ++ip;
+        DISPATCH();
+    }
+    CASE(LoadI) {
+        rt.pc = ip->pc;
+        acc_i = value_int16(rt, ip->a);
+        ++ip;
+        DISPATCH();
+    }
+    CASE(LoadR) {
+        rt.pc = ip->pc;
+        acc_r = value_real(rt, ip->a);
+        ++ip;
+        DISPATCH();
+    }
+    CASE(StoreI) {
+        rt.pc = ip->pc;
+        store_resolved(rt, ip->dst, acc_i);
+        CONTINUE_AT(ip->target);
+    }
+    CASE(StoreR) {
+        rt.pc = ip->pc;
+        store_resolved(rt, ip->dst, acc_r);
+        CONTINUE_AT(ip->target);
+    }
+    CASE(MoveI) {
+        rt.pc = ip->pc;
+        const int16_t v = value_int16(rt, ip->a);
+        rt.pc = ip->next;
+        store_resolved(rt, ip->dst, v);
+        CONTINUE_AT(ip->target);
+    }
+    CASE(MoveR) {
+        rt.pc = ip->pc;
+        const double v = value_real(rt, ip->a);
+        rt.pc = ip->next;
+        store_resolved(rt, ip->dst, v);
+        CONTINUE_AT(ip->target);
+    }
+    CASE(CopyI16) {
+        *static_cast<int16_t*>(const_cast<void*>(ip->dst.p)) = entry16(ip->a);
+        CONTINUE_AT(ip->target);
+    }
+#ifndef VEX_THREADED_GOTO
+    default: return;
+    }
+#endif
+#undef CASE
+#undef DISPATCH
+#undef CONTINUE_AT
+}
+
+}  // namespace
+
+const void* const* threaded_labels() {
+    static const void* const* labels = [] {
+        const void* const* table = nullptr;
+        execute(nullptr, nullptr, &table);
+        return table;
+    }();
+    return labels;
+}
+
+void run_threaded(Runtime& rt) {
+    ThreadedCode& tc = rt.threaded;
+    if (tc.by_offset.empty() || tc.generation != rt.expressions.generation) {
+        // New code: the old statements can only be on the stack of a handler
+        // that returns without looking at them again.
+        tc.by_offset.assign(65536, nullptr);
+        tc.statements.clear();
+        tc.generation = rt.expressions.generation;
+    }
+    const ThreadedInsn* ip = tc.by_offset[rt.pc];
+    if (!ip) ip = threaded_statement(rt, rt.pc);
+    execute(&rt, ip, nullptr);
+}
+
+}  // namespace vex

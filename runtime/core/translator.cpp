@@ -1,0 +1,315 @@
+// Translation of one statement into threaded instructions. Assignments of
+// numbers, counted-loop steps and jumps are translated; a statement of any
+// other kind, or one with an operand the translator does not resolve
+// (strings, functions, subscripts that are not plain operands, indices
+// outside their tables), becomes a call of its handler.
+#include <optional>
+#include <vector>
+
+#include "runtime/core/core_statements.h"
+#include "runtime/core/expression_cache.h"
+#include "runtime/core/operands.h"
+#include "runtime/core/runtime.h"
+#include "runtime/core/threaded_code.h"
+#include "runtime/core/threaded_ops.h"
+
+namespace vex {
+namespace {
+
+using Code = std::vector<ThreadedInsn>;
+
+inline uint16_t word_at(const Runtime& rt, size_t at) {
+    return static_cast<uint16_t>(rt.code[at] << 8 | rt.code[at + 1]);
+}
+
+bool is_integer_source(uint8_t kind) {
+    switch (kind) {
+    case kIntVar: case kIntConst: case kIntTemp: case kIntElem: case kIntElemF: return true;
+    default: return false;
+    }
+}
+
+// The numeric kinds an assignment reads as a real (all numbers but the above).
+bool is_real_source(uint8_t kind) {
+    switch (kind) {
+    case kRealConst: case kRealVar: case kRealTemp: case kRealVarF: case kLongVar: case kLongConst:
+    case kLongVarF: case kIntVarF: case kRealElem: case kRealElemF: case kLongElem: case kLongElemF:
+        return true;
+    default: return false;
+    }
+}
+
+class Translator {
+public:
+    Translator(Runtime& rt, uint16_t statement) : rt_(rt), statement_(statement) {}
+
+    // The instructions of the statement, or nothing when it runs by its handler.
+    std::optional<Code> translate() {
+        const uint8_t opcode = rt_.code[statement_];
+        bool done = false;
+        switch (opcode) {
+        case 61: done = assignment(); break;
+        case 240: emit(kTLoopStep); done = true; break;
+        case 50: case 49: case 201: done = jump(opcode != 50); break;
+        case 47: case 48: case 202: done = conditional_jump(opcode); break;
+        default: break;
+        }
+        if (!done) return std::nullopt;
+        return std::move(code_);
+    }
+
+private:
+    ThreadedInsn& emit(uint16_t op) {
+        ThreadedInsn& insn = code_.emplace_back();
+        insn.op = op;
+        insn.statement = statement_;
+        return insn;
+    }
+
+    bool fits(size_t end) const { return end <= rt_.code_size && end <= 0xFFFF; }
+
+    // The records of the block whose lead byte is at `at`; the offset of its
+    // result operand, or nothing when a record cannot be translated.
+    std::optional<size_t> block(size_t at) {
+        if (!fits(at + 2)) return std::nullopt;
+        const DecodedBlock* decoded = decoded_block(rt_, static_cast<uint16_t>(at));
+        if (decoded == ExpressionCache::kUndecodable) return std::nullopt;
+        for (const DecodedRecord& r : decoded->records) {
+            if (r.from_code) return std::nullopt;
+            record(r);
+        }
+        return decoded->result_pc;
+    }
+
+    void record(const DecodedRecord& r) {
+        const bool integer_mode = r.mode == 1;
+        const bool fits_temps = integer_mode ? r.result < rt_.int_temps.size() : r.result < rt_.real_temps.size();
+        if (!fits_temps) {
+            general_record(r, integer_mode);
+            return;
+        }
+        if (integer_mode) {
+            const bool entries = r.left.type == FastOperand::Int16 && r.right.type == FastOperand::Int16;
+            uint16_t op;
+            switch (r.op) {
+            case 42: op = entries ? kTIMulPP : kTIMul; break;
+            case 43: op = entries ? kTIAddPP : kTIAdd; break;
+            case 45: op = entries ? kTISubPP : kTISub; break;
+            case 47: case 92: op = kTIDiv; break;
+            case 199: op = entries ? kTIModPP : kTIMod; break;
+            case 216: op = kTIOr; break;
+            case 218: op = kTIAnd; break;
+            case 60: op = kTILt; break;
+            case 61: op = kTIEq; break;
+            case 62: op = kTIGt; break;
+            case 217: op = kTIGe; break;
+            case 219: op = kTILe; break;
+            case 220: op = kTINe; break;
+            default: general_record(r, true); return;
+            }
+            ThreadedInsn& insn = operation(op, r);
+            insn.out = &rt_.int_temps[r.result];
+            return;
+        }
+        if (r.result >= rt_.int_temps.size()) {  // an integer result would not fit
+            general_record(r, false);
+            return;
+        }
+        const bool integer_result = integer_result_kinds(r.op, r.left.kind, r.right.kind);
+        uint16_t op;
+        switch (r.op) {
+        case 42: op = integer_result ? kTRMulI : kTRMul; break;
+        case 43: op = integer_result ? kTRAddI : kTRAdd; break;
+        case 45: op = integer_result ? kTRSubI : kTRSub; break;
+        case 47: op = integer_result ? kTRDivI : kTRDiv; break;
+        default: general_record(r, false); return;
+        }
+        ThreadedInsn& insn = operation(op, r);
+        insn.out = integer_result ? static_cast<void*>(&rt_.int_temps[r.result]) : &rt_.real_temps[r.result];
+    }
+
+    ThreadedInsn& operation(uint16_t op, const DecodedRecord& r) {
+        ThreadedInsn& insn = emit(op);
+        insn.a = r.left;
+        insn.b = r.right;
+        insn.pc = r.end_pc;
+        insn.flag = r.op;
+        insn.result = r.result;
+        insn.kinds[0] = r.left.kind;
+        insn.kinds[1] = r.right.kind;
+        return insn;
+    }
+
+    void general_record(const DecodedRecord& r, bool integer_mode) {
+        operation(integer_mode ? kTIRecord : kTRRecord, r);
+    }
+
+    // A plain numeric operand at `at`: resolved, and `end` set past it.
+    std::optional<FastOperand> operand(size_t at, size_t& end) {
+        if (!fits(at + 3)) return std::nullopt;
+        bool needs_code = false;
+        const FastOperand o = resolve_operand_at(rt_, at, end, needs_code);
+        if (needs_code || !fits(end)) return std::nullopt;
+        return o;
+    }
+
+    bool assignment() {
+        const auto source_at = block(statement_ + 1u);
+        if (!source_at) return false;
+        size_t source_end = 0;
+        const auto source = operand(*source_at, source_end);
+        if (!source) return false;
+        const bool integer = is_integer_source(source->kind);
+        if (!integer && !is_real_source(source->kind)) return false;
+
+        const size_t records = code_.size();
+        Code source_records = code_;
+        const auto dest_at = block(source_end);
+        if (!dest_at) return false;
+        const bool dest_block_empty = code_.size() == records;
+        size_t dest_end = 0;
+        const auto dest = operand(*dest_at, dest_end);
+        if (!dest) return false;
+        switch (dest->kind) {
+        case kIntVar: case kLongVar: case kRealVar:
+            if (dest->type == FastOperand::Fetch) return false;  // outside its table: the handler says so
+            break;
+        case kIntVarF: case kLongVarF: case kRealVarF: case kIntElem: case kIntElemF: case kRealElem: case kRealElemF:
+        case kLongElem: case kLongElemF:
+            break;
+        default: return false;
+        }
+
+        if (dest_block_empty) {
+            code_ = std::move(source_records);
+            move(*source, source_end, *dest, dest_end, integer);
+            return true;
+        }
+        // Source, destination block, store: the value is read before the destination's block runs.
+        code_.clear();
+        code_ = std::move(source_records);
+        ThreadedInsn& load = emit(integer ? kTLoadI : kTLoadR);
+        load.a = *source;
+        load.pc = static_cast<uint16_t>(source_end);
+        block(source_end);  // decoded before: the same records again
+        ThreadedInsn& store = emit(integer ? kTStoreI : kTStoreR);
+        store.dst = *dest;
+        store.pc = static_cast<uint16_t>(dest_end);
+        store.target = static_cast<uint16_t>(dest_end);
+        return true;
+    }
+
+    // The assignment with nothing between the source's read and the store.
+    void move(const FastOperand& source, size_t source_end, const FastOperand& dest, size_t dest_end, bool integer) {
+        const bool entries = source.type == FastOperand::Int16 && dest.type == FastOperand::Int16;
+        if (entries && source.kind == kIntTemp && !code_.empty()) {
+            // A variable computed from entries: the last record writes it too.
+            ThreadedInsn& last = code_.back();
+            const uint16_t fused = last.op == kTIAddPP ? kTIAddPPStore
+                                   : last.op == kTISubPP ? kTISubPPStore
+                                   : last.op == kTIMulPP ? kTIMulPPStore
+                                   : last.op == kTIModPP ? kTIModPPStore : 0;
+            if (fused && last.out == source.p) {
+                last.op = fused;
+                last.dst = dest;
+                ThreadedInsn& next = emit(kTContinue);
+                next.target = static_cast<uint16_t>(dest_end);
+                return;
+            }
+        }
+        if (entries) {
+            ThreadedInsn& copy = emit(kTCopyI16);
+            copy.a = source;
+            copy.dst = dest;
+            copy.target = static_cast<uint16_t>(dest_end);
+            return;
+        }
+        ThreadedInsn& insn = emit(integer ? kTMoveI : kTMoveR);
+        insn.a = source;
+        insn.dst = dest;
+        insn.pc = static_cast<uint16_t>(source_end);
+        insn.next = static_cast<uint16_t>(dest_end);
+        insn.target = static_cast<uint16_t>(dest_end);
+    }
+
+    bool jump(bool leaving_loops) {
+        if (!fits(statement_ + 5u)) return false;
+        ThreadedInsn& insn = emit(kTJump);
+        insn.target = word_at(rt_, statement_ + 3u);
+        insn.flag = leaving_loops;
+        return true;
+    }
+
+    // jif and jnot: mode, 2 skipped, target, value; jifv: value, 2 skipped, target.
+    bool conditional_jump(uint8_t opcode) {
+        int16_t fall_through = 0;
+        uint16_t target = 0;
+        size_t value_at = 0;
+        if (opcode == 202) {
+            value_at = statement_ + 1u;
+            fall_through = -1;
+        } else {
+            if (!fits(statement_ + 6u)) return false;
+            const uint8_t mode = rt_.code[statement_ + 1u];
+            target = word_at(rt_, statement_ + 4u);
+            value_at = statement_ + 6u;
+            if (opcode == 48 && mode == 0) {
+                ThreadedInsn& insn = emit(kTJump);
+                insn.target = target;
+                insn.flag = 1;
+                return true;
+            }
+            if (mode == 1) fall_through = opcode == 47 ? -1 : 0;
+            else if (mode == 2) fall_through = opcode == 47 ? 0 : -1;
+            else return false;  // a mode that leaves the counter inside the statement
+        }
+        const auto result_at = block(value_at);
+        if (!result_at) return false;
+        size_t value_end = 0;
+        const auto value = operand(*result_at, value_end);
+        if (!value || is_string_kind(value->kind)) return false;
+        size_t next = value_end;
+        if (opcode == 202) {
+            if (!fits(value_end + 4)) return false;
+            target = word_at(rt_, value_end + 2);
+            next = value_end + 4;
+        }
+        ThreadedInsn& insn = emit(kTBranch);
+        insn.a = *value;
+        insn.pc = static_cast<uint16_t>(value_end);
+        insn.imm = fall_through;
+        insn.target = target;
+        insn.next = static_cast<uint16_t>(next);
+        return true;
+    }
+
+    Runtime& rt_;
+    uint16_t statement_;
+    Code code_;
+};
+
+}  // namespace
+
+const ThreadedInsn* threaded_statement(Runtime& rt, uint16_t offset) {
+    ThreadedCode& tc = rt.threaded;
+    auto translated = Translator(rt, offset).translate();
+    Code code;
+    if (translated) {
+        code = std::move(*translated);
+    } else {
+        ThreadedInsn& insn = code.emplace_back();
+        insn.op = kTHandler;
+        insn.statement = offset;
+        insn.handler = statement_handler(rt.code[offset]);
+    }
+    const void* const* labels = threaded_labels();
+    if (labels) {
+        for (ThreadedInsn& insn : code) insn.label = labels[insn.op];
+    }
+    std::vector<ThreadedInsn>& stored = tc.statements.emplace_back(std::move(code));
+    ++tc.translated;
+    tc.by_offset[offset] = stored.data();
+    return stored.data();
+}
+
+}  // namespace vex
