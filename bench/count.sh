@@ -18,7 +18,7 @@ command -v valgrind >/dev/null 2>&1 || {
 if [ ! -x "$build/runvex" ] || [ ! -x "$build/vexasm" ]; then
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
-cmake --build "$build" -j6 --target runvex vexasm >/dev/null
+cmake --build "$build" -j4 --target runvex vexasm >/dev/null
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

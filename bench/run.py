@@ -159,7 +159,7 @@ def build_runvex(build_dir):
     log(f"building runvex (Release) in {os.path.relpath(build_dir, SOURCE_DIR)}")
     subprocess.run(["cmake", "-S", SOURCE_DIR, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release"],
                    check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build_dir, "-j6", "--target", "runvex", "vexasm"],
+    subprocess.run(["cmake", "--build", build_dir, "-j4", "--target", "runvex", "vexasm"],
                    check=True, stdout=subprocess.DEVNULL)
 
 
