@@ -5,6 +5,8 @@ set -euo pipefail
 
 # Build: compiler, build system, unit-test framework.
 BUILD_PACKAGES=(g++ cmake make git pkg-config libgtest-dev)
+# The Linux launcher in front of every application: a static build against musl.
+BUILD_PACKAGES+=(musl-tools)
 # Fuzzing: clang with libFuzzer.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # Peers the tests compare with.
