@@ -8,7 +8,8 @@ BUILD_PACKAGES=(g++ cmake make git pkg-config libgtest-dev)
 # Fuzzing: clang with libFuzzer.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # Peers the tests compare with.
-TEST_PACKAGES=(python3 imagemagick tmux)
+# socat: the far end of the serial ports (pty pairs, TCP peers).
+TEST_PACKAGES=(python3 imagemagick tmux socat)
 
 want=("${BUILD_PACKAGES[@]}")
 if [ "${1:-}" != "--build-only" ]; then
