@@ -146,7 +146,9 @@ void apply_termios(int fd, const LineSettings& settings) {
     case Parity::kSpace: t.c_cflag |= PARENB | CMSPAR; break;
     }
     if (settings.two_stop_bits) t.c_cflag |= CSTOPB;
-    t.c_cc[VMIN] = 0;
+    // The descriptor does not block; with VMIN 0 a read with nothing to
+    // give would return 0, which reads as a hang-up.
+    t.c_cc[VMIN] = 1;
     t.c_cc[VTIME] = 0;
     const speed_t speed = speed_for(settings.rate);
     cfsetispeed(&t, speed);

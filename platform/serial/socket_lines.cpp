@@ -108,7 +108,7 @@ private:
         socklen_t len = sizeof error;
         getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &len);
         connecting_ = false;
-        if (error != 0) {
+        if (error != 0 || connected_to_itself()) {
             close_fd();
             return;
         }
@@ -116,6 +116,19 @@ private:
         up_ = true;
         if (reported_) note("connected to " + host_ + ":" + port_);
         reported_ = false;
+    }
+
+    // Retrying a local port that nobody listens on can end in a connection
+    // of the socket to itself, when the kernel picks that very port as its
+    // source; that is no server.
+    bool connected_to_itself() const {
+        sockaddr_storage mine {}, theirs {};
+        socklen_t a = sizeof mine, b = sizeof theirs;
+        if (getsockname(fd_, reinterpret_cast<sockaddr*>(&mine), &a) != 0 ||
+            getpeername(fd_, reinterpret_cast<sockaddr*>(&theirs), &b) != 0) {
+            return false;
+        }
+        return a == b && std::memcmp(&mine, &theirs, a) == 0;
     }
 
     void watch() override {
