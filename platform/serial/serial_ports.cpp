@@ -103,6 +103,10 @@ void SerialPorts::service_port(int p) {
     Port& port = ports_[p];
     port.line->service();
     port.uart.set_modem_lines(port.line->modem_lines());
+    // Until a program has armed the port's receive interrupt, what the host
+    // sends stays with the host: a byte parked in the receive register
+    // would be thrown away by the set-up's clearing read.
+    if (!port.uart.receive_interrupt_armed()) return;
     for (;;) {
         if (port.uart.holds_received_byte()) {
             raise_interrupt(p);

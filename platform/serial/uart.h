@@ -58,8 +58,9 @@ public:
 
     // The interrupt output: a received byte waits, its interrupt is enabled
     // and OUT2 connects the chip to the interrupt controller.
-    bool interrupt_requested() const {
-        return holds_received_byte() && (interrupt_enable_ & kIerReceived) && (modem_control_ & kMcrOut2);
+    bool interrupt_requested() const { return holds_received_byte() && receive_interrupt_armed(); }
+    bool receive_interrupt_armed() const {
+        return (interrupt_enable_ & kIerReceived) && (modem_control_ & kMcrOut2);
     }
 
     uint16_t divisor() const { return divisor_; }

@@ -150,7 +150,9 @@ int serial_setup(Runtime& rt, Channel& c, bool reconfigure) {
 
     SerialPorts& ports = rt.machine.serial;
     const uint16_t base = SerialPorts::base(s.port);
-    ports.in(base);  // a byte that waits from before is dropped
+    // A byte left over from before the open is dropped. A reconfigure keeps
+    // the one that waits for room in the buffer: it is the program's data.
+    if (!reconfigure) ports.in(base);
     ports.out(base + platform::kUartLineControl, platform::kLcrDivisorLatch);
     ports.out(base + platform::kUartData, static_cast<uint8_t>(divisor & 0xFF));
     ports.out(base + platform::kUartInterruptEnable, static_cast<uint8_t>(divisor >> 8));
