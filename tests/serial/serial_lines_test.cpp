@@ -114,7 +114,10 @@ TEST(SerialListen, NextClientIsServedAfterOneLeaves) {
         Stream client = connect_local(port);
         ASSERT_TRUE(client.ok());
         ASSERT_TRUE(client.write_all(text));
-        EXPECT_EQ(client.read_n(text.size()), text);
+        // The program's greeting reaches a client that came before it was sent.
+        std::string back = client.read_n(text.size());
+        if (back.rfind("READY\n", 0) == 0) back = back.substr(6) + client.read_n(6);
+        EXPECT_EQ(back, text);
     }  // each client leaves; the program goes on
     Stream last = connect_local(port);
     ASSERT_TRUE(last.ok());
