@@ -13,7 +13,8 @@ BUILD_PACKAGES+=(musl-tools)
 # Fuzzing: clang with libFuzzer.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # Peers the tests compare with.
-TEST_PACKAGES=(python3 imagemagick tmux)
+# socat: the far end of the serial ports (pty pairs, TCP peers).
+TEST_PACKAGES=(python3 imagemagick tmux socat)
 
 want=("${BUILD_PACKAGES[@]}" "${FONT_AND_PICTURE_PACKAGES[@]}")
 if [ "${1:-}" != "--build-only" ]; then
