@@ -12,7 +12,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(dirname "$here")"
-build="${VEX_BENCH_BUILD:-$root/build-bench}"
+build="$(realpath -m "${VEX_BENCH_BUILD:-$root/build-bench}")"
 top="${VEX_PROFILE_TOP:-15}"
 
 command -v valgrind >/dev/null 2>&1 || {

@@ -268,8 +268,8 @@ uint32_t fast_element_address(Runtime& rt, const FastOperand& o) {
     }
 }
 
-void ExpressionCache::reset(bool release) {
-    std::fill(by_offset.begin(), by_offset.end(), nullptr);
+void ExpressionCache::reset(uint16_t code_size, bool release) {
+    by_offset.assign(offset_table_size(code_size), nullptr);
     if (release) {
         blocks.clear();
         elements.clear();
@@ -278,6 +278,7 @@ void ExpressionCache::reset(bool release) {
 }
 
 const DecodedBlock* decoded_block(Runtime& rt, uint16_t pc) {
+    if (pc >= rt.expressions.by_offset.size()) [[unlikely]] return ExpressionCache::kUndecodable;
     const DecodedBlock*& decoded = rt.expressions.by_offset[pc];
     if (!decoded) decoded = decode(rt, pc);
     return decoded;

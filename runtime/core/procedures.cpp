@@ -334,7 +334,8 @@ void do_return(Runtime& rt, bool function_call) {
 }  // namespace
 
 void stmt_call(Runtime& rt) {
-    const CallPlan*& planned = rt.call_plans.slot(rt.statement_pc, rt.expressions.generation);
+    const CallPlan*& planned = rt.call_plans.slot(rt.statement_pc, rt.expressions.generation,
+                                                          rt.expressions.by_offset.size());
     if (!planned) {
         CallPlan plan;
         if (make_call_plan(rt, rt.statement_pc, plan)) {

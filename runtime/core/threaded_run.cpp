@@ -85,7 +85,7 @@ void execute(Runtime* machine, const ThreadedInsn* ip, const void* const** expor
         if (rt.poll_countdown == 1) [[unlikely]] return;               \
         --rt.poll_countdown;                                           \
         rt.statement_pc = next_;                                       \
-        ip = tc.by_offset[next_];                                      \
+        ip = next_ < tc.by_offset.size() ? tc.by_offset[next_] : nullptr; \
         if (!ip) [[unlikely]] ip = threaded_statement(rt, next_);      \
         DISPATCH();                                                    \
     } while (0)
@@ -311,11 +311,11 @@ void run_threaded(Runtime& rt) {
     if (tc.by_offset.empty() || tc.generation != rt.expressions.generation) {
         // New code: the old statements can only be on the stack of a handler
         // that returns without looking at them again.
-        tc.by_offset.assign(65536, nullptr);
+        tc.by_offset.assign(rt.expressions.by_offset.size(), nullptr);
         tc.statements.clear();
         tc.generation = rt.expressions.generation;
     }
-    const ThreadedInsn* ip = tc.by_offset[rt.pc];
+    const ThreadedInsn* ip = rt.pc < tc.by_offset.size() ? tc.by_offset[rt.pc] : nullptr;
     if (!ip) ip = threaded_statement(rt, rt.pc);
     execute(&rt, ip, nullptr);
 }

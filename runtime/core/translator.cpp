@@ -292,6 +292,16 @@ private:
 
 const ThreadedInsn* threaded_statement(Runtime& rt, uint16_t offset) {
     ThreadedCode& tc = rt.threaded;
+    const void* const* labels = threaded_labels();
+    if (offset >= tc.by_offset.size()) [[unlikely]] {
+        // Beyond the code only zero bytes: run by the handler, not kept.
+        tc.outside = ThreadedInsn{};
+        tc.outside.op = kTHandler;
+        tc.outside.statement = offset;
+        tc.outside.handler = statement_handler(rt.code[offset]);
+        if (labels) tc.outside.label = labels[kTHandler];
+        return &tc.outside;
+    }
     auto translated = Translator(rt, offset).translate();
     Code code;
     if (translated) {
@@ -302,7 +312,6 @@ const ThreadedInsn* threaded_statement(Runtime& rt, uint16_t offset) {
         insn.statement = offset;
         insn.handler = statement_handler(rt.code[offset]);
     }
-    const void* const* labels = threaded_labels();
     if (labels) {
         for (ThreadedInsn& insn : code) insn.label = labels[insn.op];
     }

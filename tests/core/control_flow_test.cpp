@@ -169,6 +169,23 @@ TEST(Dispatcher, UnknownOpcodeIsError999AtTheByteAfterIt) {
     EXPECT_EQ(run.out(), " runtime error 999 at 1 \n\n Waiting for input... ");
 }
 
+TEST(Dispatcher, JumpsBeyondTheCodeMeetItsZeroPadding) {
+    // The tables kept per code offset cover only the code: a jump past it
+    // lands on zero bytes, the end statement, on both paths.
+    for (const bool general : {false, true}) {
+        for (const uint16_t target : {uint16_t{7}, uint16_t{8}, uint16_t{40000}, uint16_t{65535}}) {
+            Image image;
+            image.code.op(50).word(0).word(target).op(9);
+            platform::Machine machine;
+            machine.stdio = std::make_unique<platform::MemoryStdio>("");
+            Runtime rt(machine, RunOptions{1000, false, general});
+            const RunResult result = run_program_bytes(rt, image.bytes(), std::nullopt);
+            EXPECT_EQ(result.exit_status, 0) << target << (general ? " general" : " translated");
+            EXPECT_EQ(result.error_code, 0) << target << (general ? " general" : " translated");
+        }
+    }
+}
+
 TEST(Dispatcher, StatementsNotBuiltYetSayWhich) {
     Image image;
     image.code.op(38).value(kIntConst, 0).value(kIntConst, 0);  // tone
