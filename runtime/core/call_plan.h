@@ -19,6 +19,9 @@ struct CallPlan {
         FastOperand value;  // the argument, read in the caller's frame
         uint8_t param_kind = 0;  // the callee's local that receives it
         uint16_t param_index = 0;
+        // A 16-bit entry passed to one of the callee's integer locals: copied
+        // in (and back, for a variable) as it is, inside the checked frame.
+        bool direct = false;
     };
     uint16_t entry = 0;            // the procedure header
     uint16_t args_offset = 0;      // the first argument's block

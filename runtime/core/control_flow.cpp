@@ -118,6 +118,9 @@ void stmt_for(Runtime& rt) {
     loop.var_kind = var.kind;
     loop.var_index = var.index;
     loop.subscript_pc = rt.pc;
+    loop.int_counter = var.kind == kIntVar && loop.int_step && loop.int_limit && var.index < rt.ints.size()
+                           ? &rt.ints[var.index]
+                           : nullptr;
     numeric_assign(rt, var, start);
     skip(rt, 2);
     loop.exit_offset = read_word(rt);

@@ -8,8 +8,26 @@
 
 namespace vex {
 
+// The arena offset of an element: a global array's element with one plain
+// integer subscript inline, every other through the general checks.
+[[gnu::always_inline]] inline uint32_t element_at(Runtime& rt, const FastOperand& o) {
+    const ElementRef& e = *static_cast<const ElementRef*>(o.p);
+    if (e.count == 1 && !(e.kind & kFrame) && e.subscripts[0].type == FastOperand::Int16 &&
+        e.array < rt.arrays.size()) [[likely]] {
+        const ArrayDescriptor& d = rt.arrays[e.array];
+        const int16_t sub = *static_cast<const int16_t*>(e.subscripts[0].p);
+        if (d.dims == 1 && d.type != 0 && sub >= 0 && d.end <= rt.arena.size() && d.start + 3u <= d.end) [[likely]] {
+            const int16_t bound = static_cast<int16_t>(rt.arena[d.start + 1] << 8 | rt.arena[d.start + 2]);
+            const uint32_t size = element_size(e.kind);
+            const uint32_t at = d.start + 3u + static_cast<uint32_t>(sub) * size;
+            if (sub <= bound && at + size <= d.end) [[likely]] return at;
+        }
+    }
+    return fast_element_address(rt, o);
+}
+
 inline int16_t element_int16(Runtime& rt, const FastOperand& o) {
-    const uint32_t at = fast_element_address(rt, o);
+    const uint32_t at = element_at(rt, o);
     switch (o.kind & ~kFrame) {
     case kIntElem: return arena_int16(rt, at);
     case kLongElem: return real_to_int16(arena_int32(rt, at));
@@ -18,7 +36,7 @@ inline int16_t element_int16(Runtime& rt, const FastOperand& o) {
 }
 
 inline double element_real(Runtime& rt, const FastOperand& o) {
-    const uint32_t at = fast_element_address(rt, o);
+    const uint32_t at = element_at(rt, o);
     switch (o.kind & ~kFrame) {
     case kIntElem: return arena_int16(rt, at);
     case kLongElem: return arena_int32(rt, at);
@@ -65,7 +83,7 @@ inline void store_resolved(Runtime& rt, const FastOperand& d, int16_t v) {
     case FastOperand::Int32: resolved_entry<int32_t>(d) = v; return;
     case FastOperand::Float32: resolved_entry<float>(d) = v; return;
     case FastOperand::Element: {
-        const uint32_t at = fast_element_address(rt, d);
+        const uint32_t at = element_at(rt, d);
         switch (d.kind & ~kFrame) {
         case kIntElem: set_arena_int16(rt, at, v); return;
         case kLongElem: set_arena_int32(rt, at, v); return;
@@ -87,7 +105,7 @@ inline void store_resolved(Runtime& rt, const FastOperand& d, double v) {
     case FastOperand::Int32: resolved_entry<int32_t>(d) = real_to_int32(v); return;
     case FastOperand::Float32: resolved_entry<float>(d) = static_cast<float>(v); return;
     case FastOperand::Element: {
-        const uint32_t at = fast_element_address(rt, d);
+        const uint32_t at = element_at(rt, d);
         switch (d.kind & ~kFrame) {
         case kIntElem: set_arena_int16(rt, at, real_to_int16(static_cast<float>(v))); return;
         case kLongElem: set_arena_int32(rt, at, real_to_int32(v)); return;

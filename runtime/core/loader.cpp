@@ -260,6 +260,7 @@ void load_program_bytes(Runtime& rt, const uint8_t* file, size_t size, LoadMode 
     rt.pc = 0;
     // Decoded blocks can be freed unless a user function's expression is running.
     rt.expressions.reset(rt.code_size, rt.nesting == 0);
+    for (LoopLevel& loop : rt.loops) loop.int_counter = nullptr;
 
     rt.int_base = rt.long_base = rt.real_base = rt.string_base = 0;
     if (fresh) size_arenas(rt);

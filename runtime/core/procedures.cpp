@@ -112,8 +112,11 @@ void enter_frame(Runtime& rt, uint16_t entry, const LocalCounts& locals) {
         runtime_error(rt, kErrLocalsBeyondSlack, "the procedure's long, string or array locals do not fit");
     }
     set_bases(rt, callee);
-    std::fill_n(&rt.ints[callee.ints], rec.callee_ints, int16_t{0});
-    std::fill_n(&rt.reals[callee.reals], rec.callee_reals, 0.0f);
+    // A handful of locals as a rule: plain loops, no library call.
+    int16_t* ints = rt.ints.data() + callee.ints;
+    for (unsigned i = 0; i < rec.callee_ints; ++i) ints[i] = 0;
+    float* reals = rt.reals.data() + callee.reals;
+    for (unsigned i = 0; i < rec.callee_reals; ++i) reals[i] = 0.0f;
 
     rec.arena_top = rt.arena_top;
     rt.depth = static_cast<uint16_t>(d + 1);
@@ -196,6 +199,7 @@ bool make_call_plan(Runtime& rt, uint16_t statement, CallPlan& plan) {
         bool needs_code = false;
         a.value = resolve_operand_at(rt, pc + 2, end, needs_code);
         if (needs_code || is_string_kind(a.value.kind) || is_array_kind(a.value.kind)) return false;
+        a.direct = a.param_kind == kIntVarF && a.param_index < plan.locals.ints && a.value.type == FastOperand::Int16;
         pc = static_cast<uint32_t>(end);
     }
     plan.continue_offset = static_cast<uint16_t>(pc);
@@ -221,6 +225,10 @@ void run_call_plan(Runtime& rt, const CallPlan& plan) {
     const Bases caller = caller_bases(rt, rec);
     for (unsigned i = 0; i < plan.count; ++i) {
         const CallPlan::Argument& a = plan.args[i];
+        if (a.direct) {
+            rt.ints[callee.ints + a.param_index] = *static_cast<const int16_t*>(a.value.p);
+            continue;
+        }
         // Only an argument that is itself a local needs the caller's bases.
         double value;
         if (a.value.kind & kFrame) {
@@ -242,6 +250,10 @@ void return_planned(Runtime& rt, const FrameRecord& rec, const Bases& callee, co
     for (unsigned i = 0; i < plan.count; ++i) {
         const CallPlan::Argument& a = plan.args[i];
         const Operand arg{a.value.kind, a.value.index};
+        if (a.direct) {
+            if (arg.kind == kIntVar) *static_cast<int16_t*>(const_cast<void*>(a.value.p)) = rt.ints[callee.ints + a.param_index];
+            continue;
+        }
         if (!is_numeric_destination(arg.kind)) continue;  // a constant or a temporary gets nothing back
         const double value = parameter_value(rt, Operand{a.param_kind, a.param_index});
         if (arg.kind & kFrame) {
@@ -256,6 +268,7 @@ void return_planned(Runtime& rt, const FrameRecord& rec, const Bases& callee, co
 }
 
 void release_locals(Runtime& rt, const FrameRecord& rec) {
+    if (rec.callee_arrays == 0 && rec.callee_strings == 0) return;
     for (uint32_t a = rt.array_base; a < rt.array_base + rec.callee_arrays && a < rt.arrays.size(); ++a) {
         ArrayDescriptor& d = rt.arrays[a];
         if (d.type != kStringElem && d.type != kStringElemF) continue;

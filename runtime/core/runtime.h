@@ -65,6 +65,10 @@ struct LoopLevel {
     float step_real = 0;
     uint16_t exit_offset = 0;
     uint16_t body_offset = 0;
+    // The counter of the plain integer loop (a global integer, integer limit
+    // and step), for the fast step; nullptr for every other loop. Cleared
+    // whenever a load resizes the tables.
+    int16_t* int_counter = nullptr;
 };
 
 struct ImageHeader {

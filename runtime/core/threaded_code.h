@@ -31,6 +31,10 @@ struct ThreadedInsn {
     void* out = nullptr;          // the temporary a record writes
     FastOperand a, b, dst;
     StatementHandler handler = nullptr;
+    // The statement this one went on to last time, once it is known: the
+    // step to it then costs no look-up by offset.
+    mutable const ThreadedInsn* link = nullptr;
+    mutable uint16_t link_pc = 0;
 };
 
 struct ThreadedCode {

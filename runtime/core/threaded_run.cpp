@@ -30,15 +30,16 @@ namespace {
 [[gnu::always_inline]] inline double& out64(const ThreadedInsn* ip) { return *static_cast<double*>(ip->out); }
 
 // The step of the plain integer loop, as the loop statement takes it; false
-// when the loop on top is another kind (its handler steps it).
+// when the loop on top is another kind (its handler steps it). Level 0 has
+// no counter, so an empty loop stack takes the handler too.
 [[gnu::always_inline]] inline bool integer_loop_step(Runtime& rt) {
-    if (rt.loop_depth == 0) return false;
     const LoopLevel& loop = rt.loops[rt.loop_depth];
-    if (loop.var_kind != kIntVar || !loop.int_step || !loop.int_limit || loop.var_index >= rt.ints.size()) return false;
-    int16_t& v = rt.ints[loop.var_index];
-    v = static_cast<int16_t>(v + loop.step_sign);
+    int16_t* counter = loop.int_counter;
+    if (!counter) [[unlikely]] return false;
+    const int16_t v = static_cast<int16_t>(*counter + loop.step_sign);
+    *counter = v;
     const bool go_on = loop.step_sign >= 0 ? v <= loop.limit_int : v >= loop.limit_int;
-    if (go_on) {
+    if (go_on) [[likely]] {
         rt.pc = loop.body_offset;
     } else {
         rt.pc = loop.exit_offset;
@@ -85,8 +86,18 @@ void execute(Runtime* machine, const ThreadedInsn* ip, const void* const** expor
         if (rt.poll_countdown == 1) [[unlikely]] return;               \
         --rt.poll_countdown;                                           \
         rt.statement_pc = next_;                                       \
-        ip = next_ < tc.by_offset.size() ? tc.by_offset[next_] : nullptr; \
-        if (!ip) [[unlikely]] ip = threaded_statement(rt, next_);      \
+        const ThreadedInsn* linked_ = ip->link;                        \
+        if (linked_ && ip->link_pc == next_) [[likely]] {              \
+            ip = linked_;                                              \
+        } else {                                                       \
+            const ThreadedInsn* from_ = ip;                            \
+            ip = next_ < tc.by_offset.size() ? tc.by_offset[next_] : nullptr; \
+            if (!ip) [[unlikely]] ip = threaded_statement(rt, next_);  \
+            if (ip != &tc.outside) {                                   \
+                from_->link = ip;                                      \
+                from_->link_pc = next_;                                \
+            }                                                          \
+        }                                                              \
         DISPATCH();                                                    \
     } while (0)
 
