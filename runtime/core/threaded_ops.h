@@ -9,8 +9,10 @@ namespace vex {
 // the counted loop's step. Records: integer-mode operators on any operands
 // (I*) and on two 16-bit entries (I*PP, with ...Store also copying the result
 // into an entry: a variable updated from itself), real-mode operators to a
-// real or an integer temporary, and the general record. Assignment: a value
-// loaded, then stored; a 16-bit entry copied to another.
+// real or an integer temporary (R*FF to R*DD: on single-precision entries (F)
+// or double temporaries (D), to a real temporary), and the general record.
+// Assignment: a value loaded, then stored; a 16-bit entry copied to another;
+// a real temporary stored into a single-precision or a long entry (MoveDF, MoveDL).
 #define VEX_THREADED_OPS(X)                                                                              \
     X(Handler) X(Continue) X(Jump) X(Branch) X(LoopStep)                                                 \
     X(IAdd) X(ISub) X(IMul) X(IDiv) X(IMod) X(IOr) X(IAnd) X(ILt) X(IEq) X(IGt) X(IGe) X(ILe) X(INe)     \
@@ -18,7 +20,9 @@ namespace vex {
     X(IAddPPStore) X(ISubPPStore) X(IMulPPStore) X(IModPPStore)                                          \
     X(IRecord)                                                                                           \
     X(RAdd) X(RSub) X(RMul) X(RDiv) X(RAddI) X(RSubI) X(RMulI) X(RDivI) X(RRecord)                      \
-    X(LoadI) X(LoadR) X(StoreI) X(StoreR) X(MoveI) X(MoveR) X(CopyI16)
+    X(RAddFF) X(RAddFD) X(RAddDF) X(RAddDD) X(RSubFF) X(RSubFD) X(RSubDF) X(RSubDD)                      \
+    X(RMulFF) X(RMulFD) X(RMulDF) X(RMulDD)                                                              \
+    X(LoadI) X(LoadR) X(StoreI) X(StoreR) X(MoveI) X(MoveR) X(CopyI16) X(MoveDF) X(MoveDL)
 
 enum ThreadedOp : uint16_t {
 #define VEX_THREADED_ENUM(name) kT##name,

@@ -241,6 +241,32 @@ dispatch:
         ++ip;
         DISPATCH();
     }
+// Real records on single-precision entries and double temporaries: nothing
+// can fail, so the counter is not needed.
+#define REAL_TYPED(name, expr, TA, TB)                               \
+    CASE(name) {                                                     \
+        const double a = *static_cast<const TA*>(ip->a.p);           \
+        const double b = *static_cast<const TB*>(ip->b.p);           \
+        out64(ip) = (expr);                                          \
+        ++ip;                                                        \
+        DISPATCH();                                                  \
+    }
+#define REAL_TYPED_ALL(name, expr)                                   \
+    REAL_TYPED(name##FF, expr, float, float)                         \
+    REAL_TYPED(name##FD, expr, float, double)                        \
+    REAL_TYPED(name##DF, expr, double, float)                        \
+    REAL_TYPED(name##DD, expr, double, double)
+    REAL_TYPED_ALL(RAdd, a + b)
+    REAL_TYPED_ALL(RSub, a - b)
+    REAL_TYPED_ALL(RMul, a * b)
+    CASE(MoveDF) {
+        *static_cast<float*>(const_cast<void*>(ip->dst.p)) = static_cast<float>(*static_cast<const double*>(ip->a.p));
+        CONTINUE_AT(ip->target);
+    }
+    CASE(MoveDL) {
+        *static_cast<int32_t*>(const_cast<void*>(ip->dst.p)) = real_to_int32(*static_cast<const double*>(ip->a.p));
+        CONTINUE_AT(ip->target);
+    }
     REAL_RECORD(RAdd, a + b, TO_REAL)
     REAL_RECORD(RSub, a - b, TO_REAL)
     REAL_RECORD(RMul, a * b, TO_REAL)

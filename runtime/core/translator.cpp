@@ -124,8 +124,21 @@ private:
         case 47: op = integer_result ? kTRDivI : kTRDiv; break;
         default: general_record(r, false); return;
         }
+        if (!integer_result && r.op != 47) op = typed_real(op, r.left, r.right);
         ThreadedInsn& insn = operation(op, r);
         insn.out = integer_result ? static_cast<void*>(&rt_.int_temps[r.result]) : &rt_.real_temps[r.result];
+    }
+
+    // The form of a real add, subtract or multiply for single-precision
+    // entries (F) and double temporaries (D), else `op` as it is.
+    static uint16_t typed_real(uint16_t op, const FastOperand& a, const FastOperand& b) {
+        auto type = [](const FastOperand& o) {
+            return o.type == FastOperand::Float32 ? 0 : o.type == FastOperand::Float64 ? 1 : -1;
+        };
+        const int ta = type(a), tb = type(b);
+        if (ta < 0 || tb < 0) return op;
+        const uint16_t base = op == kTRAdd ? kTRAddFF : op == kTRSub ? kTRSubFF : kTRMulFF;
+        return static_cast<uint16_t>(base + ta * 2 + tb);
     }
 
     ThreadedInsn& operation(uint16_t op, const DecodedRecord& r) {
@@ -216,6 +229,14 @@ private:
                 next.target = static_cast<uint16_t>(dest_end);
                 return;
             }
+        }
+        if (source.type == FastOperand::Float64 &&
+            (dest.type == FastOperand::Float32 || dest.type == FastOperand::Int32)) {
+            ThreadedInsn& copy = emit(dest.type == FastOperand::Float32 ? kTMoveDF : kTMoveDL);
+            copy.a = source;
+            copy.dst = dest;
+            copy.target = static_cast<uint16_t>(dest_end);
+            return;
         }
         if (entries) {
             ThreadedInsn& copy = emit(kTCopyI16);
