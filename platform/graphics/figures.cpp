@@ -122,6 +122,13 @@ void GraphicsLibrary::ellipse(int cx, int cy, int start, int end, int x_radius, 
         put(-x, -y);
     };
 
+    // The end points are where pie edges start: drawn even where the
+    // midpoint steps pass them by a pixel.
+    if (!whole) {
+        plot(arc_.xstart, arc_.ystart, colour);
+        plot(arc_.xend, arc_.yend, colour);
+    }
+
     if (a == 0 || b == 0) {
         // Flat: a line along the longer axis.
         for (int64_t i = 0; i <= a; ++i) put4(i, 0);

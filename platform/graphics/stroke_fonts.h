@@ -25,7 +25,7 @@ struct StrokeFont {
 
 constexpr int kStrokeFontCount = 10;
 // kStrokeFonts[n - 1] is library font n: 1 triplex, 2 small, 3 sans-serif,
-// 4 gothic, 5 script, 6 simplex, 7 triplex script, 8 complex, 9 european, 10 bold.
+// 4 gothic, 5 script, 6 serif, 7 triplex script, 8 bold italic, 9 italic, 10 fraktur.
 extern const StrokeFont kStrokeFonts[kStrokeFontCount];
 
 }  // namespace vex::platform::graphics

@@ -12,17 +12,19 @@ import os
 import sys
 
 # Graphics library font number -> Hershey font file.
+# Several Hershey files share their Latin glyphs (rowmans and futural,
+# rowmand and futuram, rowmant and timesrb); each number takes a different one.
 FONTS = [
     (1, "triplex", "rowmant"),
     (2, "small", "rowmans"),
-    (3, "sans-serif", "futural"),
+    (3, "sans-serif", "futuram"),
     (4, "gothic", "gothiceng"),
     (5, "script", "scripts"),
-    (6, "simplex", "futuram"),
+    (6, "serif", "timesr"),
     (7, "triplex script", "scriptc"),
-    (8, "complex", "rowmand"),
-    (9, "european", "timesi"),
-    (10, "bold", "timesrb"),
+    (8, "bold italic", "timesib"),
+    (9, "italic", "timesi"),
+    (10, "fraktur", "gothicger"),
 ]
 PEN_UP = -128
 
