@@ -208,8 +208,11 @@ bool HeadlessFrontEnd::wait_for_input(platform::Machine& m) {
         feed_stdin_keys(m);
         return m.keyboard.waiting() || !input_exhausted();
     }
-    if (run_script(m) == Step::Done) return m.keyboard.waiting();
-    if (m.keyboard.waiting()) return true;
+    const size_t before = pos_;
+    const Step step = run_script(m);
+    // A step just taken (a press, a move) is input the program has not seen yet.
+    if (m.keyboard.waiting() || pos_ != before) return true;
+    if (step == Step::Done) return false;
     const ScriptAction& a = script_[pos_];
     const uint64_t now = m.clock.elapsed_ms();
     switch (a.kind) {
