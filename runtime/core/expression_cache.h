@@ -12,9 +12,14 @@
 namespace vex {
 
 struct FastOperand {
-    enum Type : uint8_t { Fetch, Int16, Int32, Float32, Float64, Element, FrameInt16, FrameInt32, FrameFloat32 };
+    enum Type : uint8_t {
+        Fetch, Int16, Int32, Float32, Float64, Element, FrameInt16, FrameInt32, FrameFloat32,
+        PlainInt16Elem, PlainInt32Elem, PlainFloatElem
+    };
     uint8_t type = Fetch;  // Fetch: a look-up through the operand at run time
                            // Frame*: a procedure local, indexed from the current base
+                           // Plain*Elem: an Element of a global array with one 16-bit
+                           // entry as its subscript (only in threaded code)
     uint8_t kind = 0;
     uint16_t index = 0;
     const void* p = nullptr;  // the entry, or the ElementRef of an Element

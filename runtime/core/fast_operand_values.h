@@ -26,6 +26,23 @@ namespace vex {
     return fast_element_address(rt, o);
 }
 
+// The arena offset of a Plain*Elem operand: its array is global and its one
+// subscript a 16-bit entry (the translator checked), so only the array's
+// current shape is looked at; anything unusual takes the general checks,
+// which report the error as the machine does.
+template <uint32_t kSize>
+[[gnu::always_inline]] inline uint32_t plain_element_at(Runtime& rt, const FastOperand& o) {
+    const ElementRef& e = *static_cast<const ElementRef*>(o.p);
+    const ArrayDescriptor& d = rt.arrays[e.array];
+    const int16_t sub = *static_cast<const int16_t*>(e.subscripts[0].p);
+    const uint32_t at = d.start + 3u + static_cast<uint32_t>(static_cast<uint16_t>(sub)) * kSize;
+    if (d.dims == 1 && d.type != 0 && sub >= 0 && at + kSize <= d.end && d.end <= rt.arena.size()) [[likely]] {
+        const int16_t bound = static_cast<int16_t>(rt.arena[d.start + 1] << 8 | rt.arena[d.start + 2]);
+        if (sub <= bound) [[likely]] return at;
+    }
+    return fast_element_address(rt, o);
+}
+
 inline int16_t element_int16(Runtime& rt, const FastOperand& o) {
     const uint32_t at = element_at(rt, o);
     switch (o.kind & ~kFrame) {
@@ -47,6 +64,9 @@ inline double element_real(Runtime& rt, const FastOperand& o) {
 [[gnu::always_inline]] inline int16_t value_int16(Runtime& rt, const FastOperand& o) {
     switch (o.type) {
     case FastOperand::Element: return element_int16(rt, o);
+    case FastOperand::PlainInt16Elem: return arena_int16(rt, plain_element_at<2>(rt, o));
+    case FastOperand::PlainInt32Elem: return real_to_int16(arena_int32(rt, plain_element_at<4>(rt, o)));
+    case FastOperand::PlainFloatElem: return real_to_int16(arena_float(rt, plain_element_at<4>(rt, o)));
     case FastOperand::FrameInt16: return int_var(rt, kIntVarF, o.index);
     case FastOperand::FrameInt32: return real_to_int16(long_var(rt, kLongVarF, o.index));
     case FastOperand::FrameFloat32: return real_to_int16(real_var(rt, kRealVarF, o.index));
@@ -61,6 +81,9 @@ inline double element_real(Runtime& rt, const FastOperand& o) {
 [[gnu::always_inline]] inline double value_real(Runtime& rt, const FastOperand& o) {
     switch (o.type) {
     case FastOperand::Element: return element_real(rt, o);
+    case FastOperand::PlainInt16Elem: return arena_int16(rt, plain_element_at<2>(rt, o));
+    case FastOperand::PlainInt32Elem: return arena_int32(rt, plain_element_at<4>(rt, o));
+    case FastOperand::PlainFloatElem: return arena_float(rt, plain_element_at<4>(rt, o));
     case FastOperand::FrameInt16: return int_var(rt, kIntVarF, o.index);
     case FastOperand::FrameInt32: return long_var(rt, kLongVarF, o.index);
     case FastOperand::FrameFloat32: return real_var(rt, kRealVarF, o.index);
@@ -82,6 +105,9 @@ inline void store_resolved(Runtime& rt, const FastOperand& d, int16_t v) {
     case FastOperand::Int16: resolved_entry<int16_t>(d) = v; return;
     case FastOperand::Int32: resolved_entry<int32_t>(d) = v; return;
     case FastOperand::Float32: resolved_entry<float>(d) = v; return;
+    case FastOperand::PlainInt16Elem: set_arena_int16(rt, plain_element_at<2>(rt, d), v); return;
+    case FastOperand::PlainInt32Elem: set_arena_int32(rt, plain_element_at<4>(rt, d), v); return;
+    case FastOperand::PlainFloatElem: set_arena_float(rt, plain_element_at<4>(rt, d), v); return;
     case FastOperand::Element: {
         const uint32_t at = element_at(rt, d);
         switch (d.kind & ~kFrame) {
@@ -104,6 +130,11 @@ inline void store_resolved(Runtime& rt, const FastOperand& d, double v) {
     case FastOperand::Int16: resolved_entry<int16_t>(d) = real_to_int16(v); return;
     case FastOperand::Int32: resolved_entry<int32_t>(d) = real_to_int32(v); return;
     case FastOperand::Float32: resolved_entry<float>(d) = static_cast<float>(v); return;
+    case FastOperand::PlainInt16Elem:
+        set_arena_int16(rt, plain_element_at<2>(rt, d), real_to_int16(static_cast<float>(v)));
+        return;
+    case FastOperand::PlainInt32Elem: set_arena_int32(rt, plain_element_at<4>(rt, d), real_to_int32(v)); return;
+    case FastOperand::PlainFloatElem: set_arena_float(rt, plain_element_at<4>(rt, d), static_cast<float>(v)); return;
     case FastOperand::Element: {
         const uint32_t at = element_at(rt, d);
         switch (d.kind & ~kFrame) {

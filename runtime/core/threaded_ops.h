@@ -5,12 +5,22 @@
 
 namespace vex {
 
+// The typed real records: each operand a single-precision entry (F), a double
+// temporary (D), a long entry (L), a 16-bit entry (I) or an element of a
+// global 16-bit array with a 16-bit entry as its subscript (E). The order is
+// the translator's: base + 5 * left + right.
+#define VEX_REAL_TYPED_ROW(X, op, a) X(op##a##F) X(op##a##D) X(op##a##L) X(op##a##I) X(op##a##E)
+#define VEX_REAL_TYPED_OPS(X, op)                                                                 \
+    VEX_REAL_TYPED_ROW(X, op, F) VEX_REAL_TYPED_ROW(X, op, D) VEX_REAL_TYPED_ROW(X, op, L)       \
+    VEX_REAL_TYPED_ROW(X, op, I) VEX_REAL_TYPED_ROW(X, op, E)
+inline constexpr int kRealTypedKinds = 5;
+
 // Control: a statement run by its handler, the step to a statement, jumps,
 // the counted loop's step. Records: integer-mode operators on any operands
 // (I*) and on two 16-bit entries (I*PP, with ...Store also copying the result
 // into an entry: a variable updated from itself), real-mode operators to a
-// real or an integer temporary (R*FF to R*DD: on single-precision entries (F)
-// or double temporaries (D), to a real temporary), and the general record.
+// real or an integer temporary (R*FF to R*EE: typed operands, above, to a
+// real temporary), and the general record.
 // Assignment: a value loaded, then stored; a 16-bit entry copied to another;
 // a real temporary stored into a single-precision or a long entry (MoveDF, MoveDL).
 #define VEX_THREADED_OPS(X)                                                                              \
@@ -20,8 +30,7 @@ namespace vex {
     X(IAddPPStore) X(ISubPPStore) X(IMulPPStore) X(IModPPStore)                                          \
     X(IRecord)                                                                                           \
     X(RAdd) X(RSub) X(RMul) X(RDiv) X(RAddI) X(RSubI) X(RMulI) X(RDivI) X(RRecord)                      \
-    X(RAddFF) X(RAddFD) X(RAddDF) X(RAddDD) X(RSubFF) X(RSubFD) X(RSubDF) X(RSubDD)                      \
-    X(RMulFF) X(RMulFD) X(RMulDF) X(RMulDD)                                                              \
+    VEX_REAL_TYPED_OPS(X, RAdd) VEX_REAL_TYPED_OPS(X, RSub) VEX_REAL_TYPED_OPS(X, RMul)                  \
     X(LoadI) X(LoadR) X(StoreI) X(StoreR) X(MoveI) X(MoveR) X(CopyI16) X(MoveDF) X(MoveDL)
 
 enum ThreadedOp : uint16_t {

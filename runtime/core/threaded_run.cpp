@@ -241,21 +241,33 @@ dispatch:
         ++ip;
         DISPATCH();
     }
-// Real records on single-precision entries and double temporaries: nothing
-// can fail, so the counter is not needed.
-#define REAL_TYPED(name, expr, TA, TB)                               \
+// Real records on typed operands. Only an element can fail (its checks
+// report the error), so only then is the counter set.
+#define READ_F(o) static_cast<double>(*static_cast<const float*>((o).p))
+#define READ_D(o) (*static_cast<const double*>((o).p))
+#define READ_L(o) static_cast<double>(*static_cast<const int32_t*>((o).p))
+#define READ_I(o) static_cast<double>(*static_cast<const int16_t*>((o).p))
+#define READ_E(o) (rt.pc = ip->pc, static_cast<double>(arena_int16(rt, plain_element_at<2>(rt, (o)))))
+#define REAL_TYPED(name, expr, RA, RB)                               \
     CASE(name) {                                                     \
-        const double a = *static_cast<const TA*>(ip->a.p);           \
-        const double b = *static_cast<const TB*>(ip->b.p);           \
+        const double a = RA(ip->a);                                  \
+        const double b = RB(ip->b);                                  \
         out64(ip) = (expr);                                          \
         ++ip;                                                        \
         DISPATCH();                                                  \
     }
+#define REAL_TYPED_ROW(name, expr, A, RA)                            \
+    REAL_TYPED(name##A##F, expr, RA, READ_F)                         \
+    REAL_TYPED(name##A##D, expr, RA, READ_D)                         \
+    REAL_TYPED(name##A##L, expr, RA, READ_L)                         \
+    REAL_TYPED(name##A##I, expr, RA, READ_I)                         \
+    REAL_TYPED(name##A##E, expr, RA, READ_E)
 #define REAL_TYPED_ALL(name, expr)                                   \
-    REAL_TYPED(name##FF, expr, float, float)                         \
-    REAL_TYPED(name##FD, expr, float, double)                        \
-    REAL_TYPED(name##DF, expr, double, float)                        \
-    REAL_TYPED(name##DD, expr, double, double)
+    REAL_TYPED_ROW(name, expr, F, READ_F)                            \
+    REAL_TYPED_ROW(name, expr, D, READ_D)                            \
+    REAL_TYPED_ROW(name, expr, L, READ_L)                            \
+    REAL_TYPED_ROW(name, expr, I, READ_I)                            \
+    REAL_TYPED_ROW(name, expr, E, READ_E)
     REAL_TYPED_ALL(RAdd, a + b)
     REAL_TYPED_ALL(RSub, a - b)
     REAL_TYPED_ALL(RMul, a * b)

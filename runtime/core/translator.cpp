@@ -39,6 +39,22 @@ bool is_real_source(uint8_t kind) {
     }
 }
 
+// An element of a global array with one 16-bit entry as its subscript, in
+// the typed form the threaded loop reads inline; any other operand as it is.
+FastOperand plain_element(const Runtime& rt, FastOperand o) {
+    if (o.type != FastOperand::Element) return o;
+    const ElementRef& e = *static_cast<const ElementRef*>(o.p);
+    if (e.count != 1 || (e.kind & kFrame) || e.subscripts[0].type != FastOperand::Int16 || e.array >= rt.arrays.size())
+        return o;
+    switch (e.kind) {
+    case kIntElem: o.type = FastOperand::PlainInt16Elem; break;
+    case kLongElem: o.type = FastOperand::PlainInt32Elem; break;
+    case kRealElem: o.type = FastOperand::PlainFloatElem; break;
+    default: break;
+    }
+    return o;
+}
+
 class Translator {
 public:
     Translator(Runtime& rt, uint16_t statement) : rt_(rt), statement_(statement) {}
@@ -124,27 +140,34 @@ private:
         case 47: op = integer_result ? kTRDivI : kTRDiv; break;
         default: general_record(r, false); return;
         }
-        if (!integer_result && r.op != 47) op = typed_real(op, r.left, r.right);
+        if (!integer_result && r.op != 47) op = typed_real(op, plain_element(rt_, r.left), plain_element(rt_, r.right));
         ThreadedInsn& insn = operation(op, r);
         insn.out = integer_result ? static_cast<void*>(&rt_.int_temps[r.result]) : &rt_.real_temps[r.result];
     }
 
-    // The form of a real add, subtract or multiply for single-precision
-    // entries (F) and double temporaries (D), else `op` as it is.
+    // The form of a real add, subtract or multiply for operands of the typed
+    // kinds (threaded_ops.h), else `op` as it is.
     static uint16_t typed_real(uint16_t op, const FastOperand& a, const FastOperand& b) {
         auto type = [](const FastOperand& o) {
-            return o.type == FastOperand::Float32 ? 0 : o.type == FastOperand::Float64 ? 1 : -1;
+            switch (o.type) {
+            case FastOperand::Float32: return 0;
+            case FastOperand::Float64: return 1;
+            case FastOperand::Int32: return 2;
+            case FastOperand::Int16: return 3;
+            case FastOperand::PlainInt16Elem: return 4;
+            default: return -1;
+            }
         };
         const int ta = type(a), tb = type(b);
         if (ta < 0 || tb < 0) return op;
         const uint16_t base = op == kTRAdd ? kTRAddFF : op == kTRSub ? kTRSubFF : kTRMulFF;
-        return static_cast<uint16_t>(base + ta * 2 + tb);
+        return static_cast<uint16_t>(base + ta * kRealTypedKinds + tb);
     }
 
     ThreadedInsn& operation(uint16_t op, const DecodedRecord& r) {
         ThreadedInsn& insn = emit(op);
-        insn.a = r.left;
-        insn.b = r.right;
+        insn.a = plain_element(rt_, r.left);
+        insn.b = plain_element(rt_, r.right);
         insn.pc = r.end_pc;
         insn.flag = r.op;
         insn.result = r.result;
@@ -163,7 +186,7 @@ private:
         bool needs_code = false;
         const FastOperand o = resolve_operand_at(rt_, at, end, needs_code);
         if (needs_code || !fits(end)) return std::nullopt;
-        return o;
+        return plain_element(rt_, o);
     }
 
     bool assignment() {
