@@ -28,6 +28,7 @@ struct CallPlan {
     uint16_t continue_offset = 0;  // after the last argument: where the caller goes on
     uint16_t body = 0;             // after the parameter list
     uint8_t count = 0;
+    bool all_direct = false;  // every argument direct: the call and return copy entries only
     LocalCounts locals;
     Argument args[kMaxArgs];
 };

@@ -1,6 +1,7 @@
 // Statement handlers of the runtime core: control flow, assignment, DATA,
 // arrays, procedures and the statements that are accepted and ignored.
 #pragma once
+#include <cstdint>
 
 namespace vex {
 
@@ -28,6 +29,12 @@ void stmt_read(Runtime&);
 void stmt_beep(Runtime&);
 void stmt_dim(Runtime&);
 void stmt_call(Runtime&);
+struct CallPlan;
+// The plan of the call statement at `statement` (made on the first look),
+// nullptr when it takes the general way; a planned call entered as the
+// call statement enters it.
+const CallPlan* call_plan(Runtime& rt, uint16_t statement);
+void enter_planned_call(Runtime& rt, const CallPlan& plan);
 void stmt_procedure_return(Runtime&);
 void stmt_end_function(Runtime&);
 

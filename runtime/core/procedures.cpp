@@ -112,11 +112,12 @@ void enter_frame(Runtime& rt, uint16_t entry, const LocalCounts& locals) {
         runtime_error(rt, kErrLocalsBeyondSlack, "the procedure's long, string or array locals do not fit");
     }
     set_bases(rt, callee);
-    // A handful of locals as a rule: plain loops, no library call.
+    // A handful of locals as a rule: plain loops, no library call, the
+    // counts in registers.
     int16_t* ints = rt.ints.data() + callee.ints;
-    for (unsigned i = 0; i < rec.callee_ints; ++i) ints[i] = 0;
+    for (unsigned i = 0, n = locals.ints; i < n; ++i) ints[i] = 0;
     float* reals = rt.reals.data() + callee.reals;
-    for (unsigned i = 0; i < rec.callee_reals; ++i) reals[i] = 0.0f;
+    for (unsigned i = 0, n = locals.reals; i < n; ++i) reals[i] = 0.0f;
 
     rec.arena_top = rt.arena_top;
     rt.depth = static_cast<uint16_t>(d + 1);
@@ -204,6 +205,7 @@ bool make_call_plan(Runtime& rt, uint16_t statement, CallPlan& plan) {
     }
     plan.continue_offset = static_cast<uint16_t>(pc);
     plan.body = static_cast<uint16_t>(entry + 18u + 3u * args);
+    plan.all_direct = std::all_of(plan.args, plan.args + args, [](const CallPlan::Argument& a) { return a.direct; });
     return true;
 }
 
@@ -218,6 +220,19 @@ void store_local(Runtime& rt, const Operand& param, double value) {
 
 void run_call_plan(Runtime& rt, const CallPlan& plan) {
     rt.pc = plan.args_offset;
+    if (plan.all_direct) {
+        // 16-bit entries into 16-bit locals: copies within the checked frame.
+        enter_frame(rt, plan.entry, plan.locals);
+        FrameRecord& rec = rt.frames[rt.depth - 1];
+        rec.plan = &plan;
+        int16_t* locals = rt.ints.data() + rt.int_base;
+        for (unsigned i = 0; i < plan.count; ++i) {
+            locals[plan.args[i].param_index] = *static_cast<const int16_t*>(plan.args[i].value.p);
+        }
+        rec.continue_offset = plan.continue_offset;
+        rt.pc = plan.body;
+        return;
+    }
     enter_frame(rt, plan.entry, plan.locals);
     FrameRecord& rec = rt.frames[rt.depth - 1];
     rec.plan = &plan;
@@ -301,6 +316,17 @@ void do_return(Runtime& rt, bool function_call) {
     FrameRecord& rec = rt.frames[d];
     const Bases callee = bases_of(rt);
     const Bases caller = caller_bases(rt, rec);
+    if (rec.plan && rec.plan->all_direct) {
+        const CallPlan& plan = *rec.plan;
+        const int16_t* locals = rt.ints.data() + callee.ints;
+        for (unsigned i = 0; i < plan.count; ++i) {
+            const CallPlan::Argument& a = plan.args[i];
+            if (a.value.kind == kIntVar) *static_cast<int16_t*>(const_cast<void*>(a.value.p)) = locals[a.param_index];
+        }
+        rt.pc = plan.continue_offset;
+        finish_return(rt, rec, caller);
+        return;
+    }
     if (rec.plan) {
         return_planned(rt, rec, callee, caller);
         set_bases(rt, callee);
@@ -346,19 +372,25 @@ void do_return(Runtime& rt, bool function_call) {
 
 }  // namespace
 
-void stmt_call(Runtime& rt) {
-    const CallPlan*& planned = rt.call_plans.slot(rt.statement_pc, rt.expressions.generation,
-                                                          rt.expressions.by_offset.size());
+const CallPlan* call_plan(Runtime& rt, uint16_t statement) {
+    const CallPlan*& planned = rt.call_plans.slot(statement, rt.expressions.generation,
+                                                  rt.expressions.by_offset.size());
     if (!planned) {
         CallPlan plan;
-        if (make_call_plan(rt, rt.statement_pc, plan)) {
+        if (make_call_plan(rt, statement, plan)) {
             rt.call_plans.plans.push_back(plan);
             planned = &rt.call_plans.plans.back();
         } else {
             planned = CallPlans::kNone;
         }
     }
-    if (planned != CallPlans::kNone) {
+    return planned == CallPlans::kNone ? nullptr : planned;
+}
+
+void enter_planned_call(Runtime& rt, const CallPlan& plan) { run_call_plan(rt, plan); }
+
+void stmt_call(Runtime& rt) {
+    if (const CallPlan* planned = call_plan(rt, rt.statement_pc)) {
         run_call_plan(rt, *planned);
         return;
     }

@@ -16,7 +16,7 @@ namespace vex {
 inline constexpr int kRealTypedKinds = 5;
 
 // Control: a statement run by its handler, the step to a statement, jumps,
-// the counted loop's step. Records: integer-mode operators on any operands
+// the counted loop's step, a planned procedure call. Records: integer-mode operators on any operands
 // (I*) and on two 16-bit entries (I*PP, with ...Store also copying the result
 // into an entry: a variable updated from itself), real-mode operators to a
 // real or an integer temporary (R*FF to R*EE: typed operands, above, to a
@@ -24,7 +24,7 @@ inline constexpr int kRealTypedKinds = 5;
 // Assignment: a value loaded, then stored; a 16-bit entry copied to another;
 // a real temporary stored into a single-precision or a long entry (MoveDF, MoveDL).
 #define VEX_THREADED_OPS(X)                                                                              \
-    X(Handler) X(Continue) X(Jump) X(Branch) X(LoopStep)                                                 \
+    X(Handler) X(Continue) X(Jump) X(Branch) X(LoopStep) X(Call)                                                 \
     X(IAdd) X(ISub) X(IMul) X(IDiv) X(IMod) X(IOr) X(IAnd) X(ILt) X(IEq) X(IGt) X(IGe) X(ILe) X(INe)     \
     X(IAddPP) X(ISubPP) X(IMulPP) X(IModPP)                                                              \
     X(IAddPPStore) X(ISubPPStore) X(IMulPPStore) X(IModPPStore)                                          \

@@ -23,7 +23,28 @@ namespace {
 
 [[gnu::always_inline]] inline int16_t i16(Runtime& rt, const FastOperand& o) {
     if (o.type == FastOperand::Int16) [[likely]] return *static_cast<const int16_t*>(o.p);
+    if (o.type == FastOperand::FrameInt16) {
+        // A procedure's 16-bit local, as int_var finds it.
+        const uint32_t at = rt.int_base + o.index;
+        if (at < rt.ints.size()) [[likely]] return rt.ints[at];
+    }
     return value_int16(rt, o);
+}
+// A 16-bit store to an entry or a procedure's 16-bit local inline, any other
+// destination through the general stores.
+[[gnu::always_inline]] inline void store16(Runtime& rt, const FastOperand& d, int16_t v) {
+    if (d.type == FastOperand::Int16) {
+        *static_cast<int16_t*>(const_cast<void*>(d.p)) = v;
+        return;
+    }
+    if (d.type == FastOperand::FrameInt16) {
+        const uint32_t at = rt.int_base + d.index;
+        if (at < rt.ints.size()) [[likely]] {
+            rt.ints[at] = v;
+            return;
+        }
+    }
+    store_resolved(rt, d, v);
 }
 [[gnu::always_inline]] inline int16_t entry16(const FastOperand& o) { return *static_cast<const int16_t*>(o.p); }
 [[gnu::always_inline]] inline int16_t& out16(const ThreadedInsn* ip) { return *static_cast<int16_t*>(ip->out); }
@@ -194,6 +215,10 @@ dispatch:
         jump_to(rt, ip->target, true);
         CONTINUE_AT(rt.pc);
     }
+    CASE(Call) {
+        enter_planned_call(rt, *static_cast<const CallPlan*>(ip->out));
+        CONTINUE_AT(rt.pc);
+    }
     CASE(LoopStep) {
         if (!integer_loop_step(rt)) {
             rt.pc = static_cast<uint16_t>(ip->statement + 1);
@@ -309,7 +334,7 @@ dispatch:
     }
     CASE(StoreI) {
         rt.pc = ip->pc;
-        store_resolved(rt, ip->dst, acc_i);
+        store16(rt, ip->dst, acc_i);
         CONTINUE_AT(ip->target);
     }
     CASE(StoreR) {
@@ -319,9 +344,9 @@ dispatch:
     }
     CASE(MoveI) {
         rt.pc = ip->pc;
-        const int16_t v = value_int16(rt, ip->a);
+        const int16_t v = i16(rt, ip->a);
         rt.pc = ip->next;
-        store_resolved(rt, ip->dst, v);
+        store16(rt, ip->dst, v);
         CONTINUE_AT(ip->target);
     }
     CASE(MoveR) {

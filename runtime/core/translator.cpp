@@ -1,5 +1,5 @@
 // Translation of one statement into threaded instructions. Assignments of
-// numbers, counted-loop steps and jumps are translated; a statement of any
+// numbers, counted-loop steps, jumps and planned calls are translated; a statement of any
 // other kind, or one with an operand the translator does not resolve
 // (strings, functions, subscripts that are not plain operands, indices
 // outside their tables), becomes a call of its handler.
@@ -22,9 +22,12 @@ inline uint16_t word_at(const Runtime& rt, size_t at) {
     return static_cast<uint16_t>(rt.code[at] << 8 | rt.code[at + 1]);
 }
 
+// A 16-bit local read as a real and stored gives the same value as read and
+// stored as an integer (every 16-bit value is exact in a single), so it is
+// an integer source here.
 bool is_integer_source(uint8_t kind) {
     switch (kind) {
-    case kIntVar: case kIntConst: case kIntTemp: case kIntElem: case kIntElemF: return true;
+    case kIntVar: case kIntConst: case kIntTemp: case kIntElem: case kIntElemF: case kIntVarF: return true;
     default: return false;
     }
 }
@@ -33,7 +36,7 @@ bool is_integer_source(uint8_t kind) {
 bool is_real_source(uint8_t kind) {
     switch (kind) {
     case kRealConst: case kRealVar: case kRealTemp: case kRealVarF: case kLongVar: case kLongConst:
-    case kLongVarF: case kIntVarF: case kRealElem: case kRealElemF: case kLongElem: case kLongElemF:
+    case kLongVarF: case kRealElem: case kRealElemF: case kLongElem: case kLongElemF:
         return true;
     default: return false;
     }
@@ -66,6 +69,7 @@ public:
         switch (opcode) {
         case 61: done = assignment(); break;
         case 240: emit(kTLoopStep); done = true; break;
+        case 51: done = procedure_call(); break;
         case 50: case 49: case 201: done = jump(opcode != 50); break;
         case 47: case 48: case 202: done = conditional_jump(opcode); break;
         default: break;
@@ -274,6 +278,15 @@ private:
         insn.pc = static_cast<uint16_t>(source_end);
         insn.next = static_cast<uint16_t>(dest_end);
         insn.target = static_cast<uint16_t>(dest_end);
+    }
+
+    // A call with plain numeric arguments: its plan found once, here.
+    bool procedure_call() {
+        const CallPlan* plan = call_plan(rt_, statement_);
+        if (!plan) return false;
+        ThreadedInsn& insn = emit(kTCall);
+        insn.out = const_cast<CallPlan*>(plan);
+        return true;
     }
 
     bool jump(bool leaving_loops) {
