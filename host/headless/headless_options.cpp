@@ -51,6 +51,8 @@ const char* headless_options_help() {
            "  --printer=FILE         printer output appended to FILE (default LPT1.TXT); --printer='|COMMAND'\n"
            "                         pipes it to COMMAND\n"
            "  --mouse                a mouse driver is present (headless default: none)\n"
+           "  --adapter=vga|ega|cga|none  the display adapter graphics detection finds (default vga): the\n"
+           "                         screen modes a program can enter (ega: 2, 8, 9; cga: 2; none: text only)\n"
            "  --clock=virtual        time moves only with the program's polling: repeatable, fast runs\n";
 }
 
@@ -78,6 +80,16 @@ OptionParse parse_headless_option(std::string_view arg, HeadlessOptions& opts, s
             return OptionParse::Bad;
         }
         opts.printer = std::string(v);
+    } else if (value_of(arg, "--adapter", v)) {
+        namespace lib = platform::graphics;
+        if (v == "vga") opts.adapter = lib::Adapter::Vga;
+        else if (v == "ega") opts.adapter = lib::Adapter::Ega;
+        else if (v == "cga") opts.adapter = lib::Adapter::Cga;
+        else if (v == "none") opts.adapter = lib::Adapter::None;
+        else {
+            problem = "--adapter is vga, ega, cga or none";
+            return OptionParse::Bad;
+        }
     } else if (arg == "--mouse") {
         opts.mouse = true;
     } else if (arg == "--no-mouse") {
@@ -155,6 +167,7 @@ std::unique_ptr<platform::Machine> make_headless_machine(const HeadlessOptions& 
     machine->stdio = std::make_unique<platform::ScreenStdio>(*machine);
     if (opts.printer) machine->printer.set_target(*opts.printer);
     machine->mouse.installed = opts.mouse;
+    machine->graphics.set_adapter(opts.adapter);
     machine->clock.set_virtual(opts.virtual_clock);
     return machine;
 }
