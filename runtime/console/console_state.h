@@ -67,8 +67,6 @@ struct InputHooks {
     uint16_t (*run_menu)(Runtime&, int first) = nullptr;
     // Services background sound once.
     void (*service_sound)(Runtime&) = nullptr;
-    // Draws the menu bar again after a change of screen mode or a clear.
-    void (*redraw_menu_bar)(Runtime&) = nullptr;
 };
 
 struct ConsoleState {

@@ -8,6 +8,7 @@
 #include "runtime/core/operands.h"
 #include "runtime/graphics/graphics_statements.h"
 #include "runtime/graphics/graphics_text.h"
+#include "runtime/windows/windows_statements.h"
 
 namespace vex::console {
 namespace {
@@ -92,9 +93,10 @@ void stmt_cls(Runtime& rt) {
         if (rt.console.display.screen_mode != kPixelMode) {
             rt.machine.screen.set_canvas(&rt.machine.graphics, rt.machine.screen.rows());
         }
-        if (rt.console.hooks.redraw_menu_bar) rt.console.hooks.redraw_menu_bar(rt);
+        windows::draw_menu_bar(rt);
     }
     show_pointer(rt);
+    windows::remove_all_controls(rt);
 }
 
 }  // namespace vex::console

@@ -8,6 +8,7 @@
 #include "runtime/core/operands.h"
 #include "runtime/graphics/graphics_statements.h"
 #include "runtime/graphics/graphics_text.h"
+#include "runtime/windows/windows_statements.h"
 
 namespace vex::graphics {
 namespace {
@@ -53,10 +54,6 @@ bool choose_mode(int16_t m, int detected_driver, int detected_mode, ModeRow& row
     default:
         return false;
     }
-}
-
-void redraw_menu_bar(Runtime& rt) {
-    if (rt.console.hooks.redraw_menu_bar) rt.console.hooks.redraw_menu_bar(rt);
 }
 
 // The mouse driver's range follows the screen: pixels in graphics, the
@@ -118,7 +115,7 @@ void stmt_screen(Runtime& rt) {
     }
     if (m == console::kTextMode) {
         if (d.screen_mode != console::kTextMode) leave_graphics(rt);
-        else redraw_menu_bar(rt);
+        else windows::draw_menu_bar(rt);
         return;
     }
     ModeRow row{};
@@ -191,7 +188,7 @@ void stmt_screen(Runtime& rt) {
     if (rt.palette_table.size() >= 16 * 4) {
         for (int n = 0; n < 16; ++n) set_palette_entry(rt, n, console::default_colour(m, n));
     }
-    redraw_menu_bar(rt);
+    windows::draw_menu_bar(rt);
     if (m == console::kPixelMode) g.move_to(cs.cursor_column, cs.cursor_row);
     reset_mouse_for_mode(rt);
 }
