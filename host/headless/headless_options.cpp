@@ -39,8 +39,10 @@ constexpr OptionSpec kHeadlessOptions[] = {
      "{Del} {Ins} {Home} {End} {PgUp} {PgDn} {Up} {Down} {Left} {Right} {F1}..{F12}\n"
      "{Ctrl+X} {Alt+X} {Shift+Tab}; {Wait 500} lets 500 ms pass; {WaitText TEXT}\n"
      "waits for TEXT on the screen; {Mouse X Y} (driver units, 8 a cell in text\n"
-     "mode), {Click}, {RightClick}; {{ is a brace. Without a script, headless keys\n"
-     "come from standard input (LF is Enter); when no key can come the run ends"},
+     "mode, pixels in graphics), {Click}, {RightClick}; {Snap FILE} writes a PNG of\n"
+     "the screen and {Dump FILE} its text at that moment; {{ is a brace. Without a\n"
+     "script, headless keys come from standard input (LF is Enter); when no key\n"
+     "can come the run ends"},
     {"keys-file", true, "=FILE", "the key script in FILE (a line end there is Enter)"},
     {"dump-screen", true, "=FILE", "at exit, the 80x25 text screen as 25 lines of UTF-8"},
     {"dump-screen-attrs", true, "=FILE", "at exit, the attributes: 25 lines of 80 two-digit hex bytes"},

@@ -438,3 +438,30 @@ TEST(DumpScreenPng, GraphicsModesAtTheirOwnSizeInTheColoursShown) {
 
 }  // namespace
 }  // namespace vex::test
+
+namespace vex::test {
+namespace {
+
+TEST(KeyScriptLooks, SnapAndDumpShowTheScreenOfThatMoment) {
+    const std::string dir = make_temp_dir();
+    const std::string png = dir + "/mid.png", txt = dir + "/mid.txt";
+    ConsoleRun run(R"(.string answer
+    screen #12, #0, #0, #0
+    line 0, #10, #10, 0, #40, #40, #4, 2, #0
+    print #"mid"
+    input s:answer
+    cls
+    end
+)",
+                   "{WaitText mid}{Snap " + png + "}{Dump " + txt + "}x{Enter}{Snap " + dir + "/no/such/dir.png}");
+    ASSERT_EQ(run.result.error_code, 0) << run.err;
+    EXPECT_EQ(run.machine.graphics.get_pixel(20, 20), 0);  // cleared after the snap
+    auto r = run_process("convert " + shell_quote(png) + " -format '%w %h %[hex:u.p{20,20}] %[hex:u.p{50,50}]' info:");
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.out, "640 480 AA0000 000000");
+    EXPECT_EQ(read_file(txt).substr(0, 4), "mid\n");
+    EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
+}
+
+}  // namespace
+}  // namespace vex::test
