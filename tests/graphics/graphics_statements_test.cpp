@@ -465,3 +465,24 @@ TEST(KeyScriptLooks, SnapAndDumpShowTheScreenOfThatMoment) {
 
 }  // namespace
 }  // namespace vex::test
+
+namespace vex::test {
+namespace {
+
+TEST(GraphicsDemo, DrawsWhatTheReadmeShows) {
+    const std::string dir = make_temp_dir();
+    const std::string exe = dir + "/GRAPHICS.EXE", png = dir + "/g.png";
+    auto r = run_process(std::string(VEX_VEXASM) + " " +
+                         shell_quote(std::string(VEX_SOURCE_DIR) + "/examples/graphics_demo.vas") + " -o " + shell_quote(exe));
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    r = run_process(std::string(VEX_RUNVEX) + " --frontend=headless --mirror=off --dump-screen-png=" + shell_quote(png) +
+                    " " + shell_quote(exe));
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    // ImageMagick compares the picture with the one in the README: no pixel differs.
+    r = run_process("compare -metric AE " + shell_quote(png) + " " +
+                    shell_quote(std::string(VEX_SOURCE_DIR) + "/docs/graphics-demo.png") + " null: 2>&1");
+    EXPECT_EQ(r.out, "0") << r.err;
+}
+
+}  // namespace
+}  // namespace vex::test
