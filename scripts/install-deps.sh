@@ -10,10 +10,14 @@ BUILD_PACKAGES=(g++ cmake make git pkg-config libgtest-dev python3)
 FONT_AND_PICTURE_PACKAGES=(console-data hershey-fonts-data libpng-dev)
 # The Linux launcher in front of every application: a static build against musl.
 BUILD_PACKAGES+=(musl-tools)
+# The Debian package: dpkg-shlibdeps names its library dependencies; gzip
+# compresses the man pages it carries.
+BUILD_PACKAGES+=(dpkg-dev gzip)
 # Fuzzing: clang with libFuzzer.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # Peers the tests compare with.
-TEST_PACKAGES=(python3 imagemagick tmux)
+# man and groff format the man pages in the test that checks them.
+TEST_PACKAGES=(python3 imagemagick tmux man-db groff-base)
 
 want=("${BUILD_PACKAGES[@]}" "${FONT_AND_PICTURE_PACKAGES[@]}")
 if [ "${1:-}" != "--build-only" ]; then
