@@ -11,6 +11,7 @@
 #include "host/terminal/terminal_options.h"
 #include "platform/dos/dos_options.h"
 #include "platform/machine.h"
+#include "platform/serial/serial_options.h"
 #include "runtime/core/runtime.h"
 
 namespace vex::host {
@@ -25,6 +26,7 @@ struct CommandLine {
     TerminalOptions terminal;
     HeadlessOptions headless;             // front end, keys, dumps, printer, mouse, clock
     platform::DosOptions dos;             // drive folders, the command interpreter
+    platform::SerialOptions serial;       // what COM1 and COM2 are attached to
     uint32_t free_memory = 600000;
 };
 

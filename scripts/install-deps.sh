@@ -16,8 +16,9 @@ BUILD_PACKAGES+=(dpkg-dev gzip)
 # Fuzzing: clang with libFuzzer.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # Peers the tests compare with.
-# man and groff format the man pages in the test that checks them.
-TEST_PACKAGES=(python3 imagemagick tmux man-db groff-base)
+# socat: the far end of the serial ports (pty pairs, TCP peers); man and groff
+# format the man pages in the test that checks them.
+TEST_PACKAGES=(python3 imagemagick tmux socat man-db groff-base)
 
 want=("${BUILD_PACKAGES[@]}" "${FONT_AND_PICTURE_PACKAGES[@]}")
 if [ "${1:-}" != "--build-only" ]; then
