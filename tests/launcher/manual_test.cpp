@@ -3,8 +3,10 @@
 // documents no option that the program no longer has.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <set>
+#include <vector>
 #include <string>
 
 #include "support/test_support.h"
@@ -93,6 +95,27 @@ TEST_P(Manuals, EveryOptionOfTheHelpIsDocumented) {
 INSTANTIATE_TEST_SUITE_P(Programs, Manuals,
                          ::testing::Values(Manual{VEX_RUNVEX, "docs/runvex.1"}, Manual{VEX_VEXASM, "docs/vexasm.1"}),
                          [](const auto& info) { return std::string(info.index == 0 ? "runvex" : "vexasm"); });
+
+// A link in the documents to a file of the tree goes stale when the file moves.
+TEST(Manuals, LinksInTheDocumentsNameFilesThatExist) {
+    namespace fs = std::filesystem;
+    const fs::path source(VEX_SOURCE_DIR);
+    std::vector<fs::path> documents = {source / "README.md"};
+    for (const auto& entry : fs::directory_iterator(source / "docs")) {
+        if (entry.path().extension() == ".md") documents.push_back(entry.path());
+    }
+    const std::regex link(R"(\]\(([^)#:]+)(#[^)]*)?\))");
+    size_t links = 0;
+    for (const fs::path& document : documents) {
+        const std::string text = read_file(document.string());
+        for (std::sregex_iterator it(text.begin(), text.end(), link), end; it != end; ++it) {
+            ++links;
+            EXPECT_TRUE(fs::exists(document.parent_path() / (*it)[1].str()))
+                << document.filename() << " links to " << (*it)[1] << ", which is not there";
+        }
+    }
+    EXPECT_GT(links, 0u);
+}
 
 TEST(Manuals, PagesFormatWithoutWarnings) {
     for (const char* page : {"docs/runvex.1", "docs/vexasm.1"}) {
