@@ -37,6 +37,8 @@ const std::vector<std::string> kInstalledFiles = {
     "share/doc/runvex/README.md",
     "share/doc/runvex/assembly-language.md",
     "share/doc/runvex/examples/demo.vas",
+    "share/doc/runvex/user-guide.md",
+    "share/doc/runvex/images/demo.png",
 };
 
 class Installed : public ::testing::Test {
