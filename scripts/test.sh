@@ -7,6 +7,9 @@ jobs=$(nproc)
 
 scripts/install-deps.sh
 
+echo "== the style of changed lines"
+scripts/check-format.sh
+
 echo "== release build and tests"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$jobs"

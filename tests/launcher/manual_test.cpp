@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <regex>
 #include <set>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "support/test_support.h"
 

@@ -54,8 +54,9 @@ protected:
         const ProcessResult built = run_process(shell_quote(bin + "/vexasm") + " " + shell_quote(root_ + "/prog.vas") +
                                                 " -o " + shell_quote(root_ + "/apps/APP"));
         ASSERT_EQ(built.exit_status, 0) << built.err;
-        const ProcessResult r = run_process("cd " + shell_quote(root_ + "/elsewhere") + " && PATH=" +
-                                            shell_quote(bin + ":/usr/bin:/bin") + " ../apps/APP one two </dev/null");
+        const ProcessResult r =
+            run_process("cd " + shell_quote(root_ + "/elsewhere") + " && PATH=" + shell_quote(bin + ":/usr/bin:/bin") +
+                        " ../apps/APP one two </dev/null");
         EXPECT_EQ(r.exit_status, 0) << r.err;
         EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "[one two ]") << r.out << r.err;
     }
@@ -93,9 +94,9 @@ std::vector<std::string> package_names(const std::string& depends) {
 
 TEST_F(Installed, TheDebianPackageHoldsTheTreeAndRunsAnApplication) {
     const std::string out = root_ + "/package";
-    const ProcessResult made = run_process(std::string(VEX_CPACK) + " --config " +
-                                           shell_quote(std::string(VEX_BINARY_DIR) + "/CPackConfig.cmake") + " -B " +
-                                           shell_quote(out));
+    const ProcessResult made =
+        run_process(std::string(VEX_CPACK) + " --config " +
+                    shell_quote(std::string(VEX_BINARY_DIR) + "/CPackConfig.cmake") + " -B " + shell_quote(out));
     ASSERT_EQ(made.exit_status, 0) << made.out << made.err;
     std::string deb;
     for (const auto& entry : fs::directory_iterator(out)) {
