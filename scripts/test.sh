@@ -7,8 +7,10 @@ jobs=$(nproc)
 
 scripts/install-deps.sh
 
-echo "== the style of changed lines"
-scripts/check-format.sh
+if [ "${VEX_SKIP_FORMAT:-0}" != "1" ]; then
+    echo "== the style of changed lines"
+    scripts/check-format.sh
+fi
 
 echo "== release build and tests"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
