@@ -164,7 +164,7 @@ TEST(SerialOptions, MalformedOrUnusableSpecsStopBeforeTheRun) {
     const std::string program = assemble_serial_program("echo.vas", dir);
     ASSERT_FALSE(program.empty());
     const struct { std::string option; const char* message; } cases[] = {
-        {"--com1=", "--com1= wants"},
+        {"--com1=", "--com1=: wants"},
         {"--com2=tcp:nohostport", "tcp: wants HOST:PORT"},
         {"--com1=listen:", "listen: wants"},
         {"--com1=" + dir + "/missing", "No such file"},
