@@ -26,7 +26,7 @@ public:
     void drain(int timeout_ms) override;
     uint8_t modem_lines() override { return up() ? kMsrLinesUp : 0; }
 
-    bool up() const { return fd_ >= 0 && up_; }
+    bool up() const override { return fd_ >= 0 && up_; }
 
     // Bytes queued for the far end before a send waits for room.
     static constexpr size_t kQueueLimit = 64 * 1024;
