@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -54,6 +56,23 @@ public:
     void apply(const LineSettings& settings) override {
         settings_ = settings;
         apply_termios(fd_, settings_);  // on the master: the kernel sets the slave's
+    }
+
+    // Closing the master hangs the slave up, and the kernel then throws
+    // away what the peer has not read yet: the program's last line would be
+    // lost. So the end waits, for a bounded time, until the peer has read.
+    void drain(int timeout_ms) override {
+        const auto start = std::chrono::steady_clock::now();
+        FdLine::drain(timeout_ms);
+        if (!up()) return;
+        const int slave = ::open(slave_path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (slave < 0) return;
+        const auto deadline = start + std::chrono::milliseconds(timeout_ms);
+        int unread = 0;
+        while (ioctl(slave, FIONREAD, &unread) == 0 && unread > 0 && std::chrono::steady_clock::now() < deadline) {
+            ::poll(nullptr, 0, 5);
+        }
+        ::close(slave);
     }
 
 private:
