@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,7 +41,16 @@ public:
         // the bytes unchanged and nothing echoed back.
         apply_termios(fd_, settings_);
         if (!link.empty()) {
-            ::unlink(link.c_str());  // a link left by an earlier run
+            // A link left by an earlier run is replaced; anything else at
+            // that path is the user's and stays.
+            struct stat st {};
+            if (::lstat(link.c_str(), &st) == 0) {
+                if (!S_ISLNK(st.st_mode)) {
+                    problem = link + " is there and is no symbolic link";
+                    return false;
+                }
+                ::unlink(link.c_str());
+            }
             if (::symlink(slave_path_.c_str(), link.c_str()) != 0) {
                 problem = "cannot make the link " + link + ": " + std::strerror(errno);
                 return false;

@@ -169,6 +169,7 @@ TEST(SerialOptions, MalformedOrUnusableSpecsStopBeforeTheRun) {
         {"--com1=listen:", "listen: wants"},
         {"--com1=" + dir + "/missing", "No such file"},
         {"--com1=/dev/null", "not a serial device"},
+        {"--com2=pty:" + program, "no symbolic link"},  // a file at the link's path is never removed
     };
     for (const auto& c : cases) {
         const ProcessResult r = run_process(std::string(VEX_RUNVEX) + " --frontend=headless " + shell_quote(c.option) +
@@ -176,6 +177,7 @@ TEST(SerialOptions, MalformedOrUnusableSpecsStopBeforeTheRun) {
         EXPECT_EQ(r.exit_status, 2) << c.option;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.option << ": " << r.err;
     }
+    EXPECT_FALSE(read_file(program).empty());
 }
 
 }  // namespace
