@@ -37,6 +37,10 @@ public:
             return false;
         }
         slave_path_ = name;
+        // A master shows no hang-up until a slave has been opened and closed
+        // once; until then a pty nobody holds would look connected.
+        const int slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (slave >= 0) ::close(slave);
         // Raw from the start, so a peer that opens the slave as it is gets
         // the bytes unchanged and nothing echoed back.
         apply_termios(fd_, settings_);

@@ -81,7 +81,12 @@ TEST(SerialPty, BurstFarLargerThanTheBufferArrivesWhole) {
     EXPECT_NE(run.err().find("runvex: COM1 is /dev/pts/"), std::string::npos) << run.err();
     Stream peer = open_tty(dir + "/com1");
     ASSERT_TRUE(peer.ok());
-    ASSERT_EQ(peer.read_n(6), "READY\n");
+    // The greeting reaches the peer only if it held the pty in time (bytes
+    // sent while nobody does are dropped); the status answer always does.
+    ASSERT_TRUE(peer.write_all("?"));
+    std::string answer = peer.read_n(6);
+    if (answer == "READY\n") answer = peer.read_n(6);
+    EXPECT_EQ(answer, " 176 \n");  // CTS, DSR and carrier: someone is there
 
     termios t {};
     ASSERT_EQ(tcgetattr(peer.fd(), &t), 0);
@@ -96,8 +101,6 @@ TEST(SerialPty, BurstFarLargerThanTheBufferArrivesWhole) {
     writer.join();
     EXPECT_EQ(back.size(), bytes.size());
     EXPECT_TRUE(back == bytes);
-    ASSERT_TRUE(peer.write_all("?"));
-    EXPECT_EQ(peer.read_n(6), " 176 \n");  // CTS, DSR and carrier: someone is there
     finish(peer, run);
 }
 
