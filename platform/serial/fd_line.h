@@ -63,6 +63,8 @@ private:
     std::vector<uint8_t> queue_;
     size_t queue_head_ = 0;
     bool stall_reported_ = false;
+    size_t taken_since_stall_ = 0;
+    std::chrono::steady_clock::time_point last_look_{};
 };
 
 // termios for a serial device or pseudo-terminal: raw bytes, the rate

@@ -3,10 +3,13 @@
 // again once it is back, for the port's own pty and for a device whose
 // other end goes away (a serial adapter unplugged and plugged in again).
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <memory>
+#include <thread>
 
+#include "platform/serial/fd_line.h"
 #include "platform/serial/host_lines.h"
 #include "platform/serial/serial_ports.h"
 #include "serial/serial_peer.h"
@@ -94,6 +97,45 @@ TEST(SerialLineState, DeviceUnpluggedAndPluggedInAgain) {
     EXPECT_TRUE(lines_become(ports, 0xB0));  // opened again by itself
     send(ports, "two");
     EXPECT_EQ(peer.read_n(7, 500ms), "two");
+}
+
+TEST(SerialLineState, FarEndThatTakesNothingCostsOnlyTheStallTime) {
+    int port = 0;
+    const int listener = listen_local(0, port);
+    ASSERT_GE(listener, 0);
+    const int small = 4096;
+    setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    SerialPorts ports;
+    std::string problem;
+    testing::internal::CaptureStderr();
+    ports.attach(0, platform::open_tcp_line("127.0.0.1", std::to_string(port), "COM1", nullptr, problem));
+    Stream server = accept_within(listener, 2000ms);
+    ::close(listener);
+    ASSERT_TRUE(server.ok());
+
+    // Far more than the socket buffers and the line's queue hold, to a
+    // server that reads nothing.
+    const auto start = std::chrono::steady_clock::now();
+    send(ports, std::string(8 << 20, 'x'));
+    const auto spent = std::chrono::steady_clock::now() - start;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_LT(spent, std::chrono::milliseconds(platform::FdLine::kStallMs + 3000)) << err;
+    EXPECT_NE(err.find("takes no data"), std::string::npos) << err;
+
+    // Once the server reads again, what is sent after reaches it.
+    std::string got;
+    std::thread reader([&] {
+        for (;;) {
+            const std::string part = server.read_n(1 << 16, 300ms);
+            if (part.empty()) break;
+            got += part;
+        }
+    });
+    std::this_thread::sleep_for(100ms);
+    send(ports, "THE END");
+    ports.drain(2000);
+    reader.join();
+    EXPECT_EQ(got.substr(got.size() - 7), "THE END");
 }
 
 }  // namespace
