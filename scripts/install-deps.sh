@@ -8,6 +8,8 @@ BUILD_PACKAGES=(g++ cmake make git pkg-config libgtest-dev python3)
 # Build: the display's ROM fonts (console-data) and stroked fonts (hershey-fonts-data)
 # are turned into source at build time; libpng writes the PNG pictures of the display.
 FONT_AND_PICTURE_PACKAGES=(console-data hershey-fonts-data libpng-dev)
+# The Linux launcher in front of every application: a static build against musl.
+BUILD_PACKAGES+=(musl-tools)
 # Fuzzing: clang with libFuzzer.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # Peers the tests compare with.

@@ -78,14 +78,20 @@ bool parse_serial_option(std::string_view arg, SerialOptions& options, std::stri
     return false;
 }
 
-const char* serial_options_usage() {
-    return "  --com1=SPEC, --com2=SPEC\n"
-           "                  what the serial port is attached to: none (the default: bytes sent are\n"
-           "                  dropped, nothing arrives), pty (a pseudo-terminal, its path on standard\n"
-           "                  error), pty:LINK (also a symbolic link LINK to it), a device path such as\n"
-           "                  /dev/ttyUSB0 (set to the program's rate, framing, DTR and RTS),\n"
-           "                  tcp:HOST:PORT (connect to a server), listen:[HOST:]PORT (wait for one\n"
-           "                  client at a time; HOST 127.0.0.1 unless given)\n";
-}
+namespace {
+
+constexpr host::OptionSpec kSerialOptions[] = {
+    {"com1", true, "=SPEC", "what serial port COM1 is attached to: none (the default: bytes sent are\n"
+                            "dropped, nothing arrives), pty (a pseudo-terminal, its path on standard\n"
+                            "error), pty:LINK (also a symbolic link LINK to it), a device path such as\n"
+                            "/dev/ttyUSB0 (set to the program's rate, framing, DTR and RTS),\n"
+                            "tcp:HOST:PORT (connect to a server), listen:[HOST:]PORT (wait for one\n"
+                            "client at a time; HOST 127.0.0.1 unless given)"},
+    {"com2", true, "=SPEC", "the same for COM2"},
+};
+
+}  // namespace
+
+host::OptionSpecs serial_option_specs() { return kSerialOptions; }
 
 }  // namespace vex::platform

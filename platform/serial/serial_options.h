@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/option_spec.h"
+
 namespace vex::platform {
 
 struct SerialOptions {
@@ -26,7 +28,7 @@ bool parse_line_spec(std::string_view spec, LineSpec& out, std::string& problem)
 // malformed one sets `problem` (and returns true).
 bool parse_serial_option(std::string_view arg, SerialOptions& options, std::string& problem);
 
-// Usage lines for --help.
-const char* serial_options_usage();
+// The options above, for the command line and --help.
+host::OptionSpecs serial_option_specs();
 
 }  // namespace vex::platform
