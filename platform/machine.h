@@ -13,6 +13,7 @@
 #include "platform/input/key_queue.h"
 #include "platform/input/mouse_driver.h"
 #include "platform/input/scan_codes.h"
+#include "platform/machine_devices.h"
 #include "platform/printer/printer.h"
 #include "platform/serial/serial_ports.h"
 #include "platform/video/bell.h"
@@ -22,6 +23,10 @@
 namespace vex::platform {
 
 struct Machine {
+    Machine() { dos.files.set_devices(&devices); }
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
     std::unique_ptr<DosStdio> stdio = std::make_unique<HostStdio>();
 
     // Drives, files, directories and the command interpreter.
@@ -65,6 +70,9 @@ struct Machine {
     // COM1 and COM2, attached to host lines; a send that waits for a slow
     // far end gives up on a break.
     SerialPorts serial{&break_signal};
+
+    // What DOS's device names (CON, PRN, AUX, COM1, ...) reach.
+    MachineDevices devices{*this};
 };
 
 }  // namespace vex::platform
