@@ -62,6 +62,10 @@ bool parse_command_line(const std::vector<std::string_view>& args, CommandLine& 
             if (!problem.empty()) return false;
             continue;
         }
+        if (platform::parse_sound_option(arg, cl.sound, problem)) {
+            if (!problem.empty()) return false;
+            continue;
+        }
         if (arg == "--") options_done = true;
         else if (arg == "--help") cl.action = Action::Help;
         else if (arg == "--version") cl.action = Action::Version;
@@ -101,6 +105,7 @@ int run_action(const CommandLine& cl) {
         std::fputs(headless_options_help(), stdout);
         std::fputs(terminal_options_help(), stdout);
         std::fputs(platform::dos_options_usage(), stdout);
+        std::fputs(platform::sound_options_usage(), stdout);
         return 0;
     case Action::Version: std::printf("runvex %s\n", VEX_VERSION); return 0;
     default: break;
@@ -122,7 +127,8 @@ namespace {
 std::unique_ptr<platform::Machine> configured(std::unique_ptr<platform::Machine> machine, const CommandLine& cl) {
     machine->free_memory = cl.free_memory;
     std::string problem;
-    if (!machine->dos.configure(cl.dos, problem)) {
+    if (!machine->dos.configure(cl.dos, problem) ||
+        !platform::configure_sound(machine->sound, cl.sound, machine->clock.is_virtual(), problem)) {
         std::fprintf(stderr, "runvex: %s\n", problem.c_str());
         return nullptr;
     }
@@ -150,6 +156,7 @@ std::unique_ptr<platform::Machine> make_machine(const CommandLine& cl) {
 
 void finish_run(const CommandLine& cl, platform::Machine& machine, Runtime&) {
     machine.stdio->flush();
+    machine.sound.finish();
     finish_terminal(machine);
     finish_headless(cl.headless, machine);
 }

@@ -10,6 +10,7 @@
 #include "host/terminal/terminal_options.h"
 #include "platform/dos/dos_options.h"
 #include "platform/machine.h"
+#include "platform/sound/sound_options.h"
 #include "runtime/core/runtime.h"
 
 namespace vex::host {
@@ -24,6 +25,7 @@ struct CommandLine {
     TerminalOptions terminal;
     HeadlessOptions headless;             // front end, keys, dumps, printer, mouse, clock
     platform::DosOptions dos;             // drive folders, the command interpreter
+    platform::SoundOptions sound;         // sound card, audio device, audio file
     uint32_t free_memory = 600000;
 };
 

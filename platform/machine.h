@@ -13,6 +13,7 @@
 #include "platform/input/mouse_driver.h"
 #include "platform/input/scan_codes.h"
 #include "platform/printer/printer.h"
+#include "platform/sound/sound.h"
 #include "platform/video/bell.h"
 #include "platform/video/text_mirror.h"
 #include "platform/video/text_screen.h"
@@ -38,6 +39,8 @@ struct Machine {
     KeyQueue keyboard;
     MouseDriver mouse;
     MachineClock clock;
+    // The speaker and the sound card, on the clock above.
+    Sound sound{clock};
     Printer printer;
     Bell bell;
     // Who shows this machine; none in plain tests (no input will ever come).
@@ -47,6 +50,7 @@ struct Machine {
     // front end looks at the host.
     void poll_host() {
         clock.poll_step();
+        sound.advance();
         if (front_end) front_end->poll(*this);
     }
 

@@ -5,10 +5,14 @@ set -euo pipefail
 
 # Build: compiler, build system, unit-test framework.
 BUILD_PACKAGES=(g++ cmake make git pkg-config libgtest-dev)
+# Sound: the host's audio device through SDL2's audio part.
+BUILD_PACKAGES+=(libsdl2-dev)
 # Fuzzing: clang with libFuzzer.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # Peers the tests compare with.
 TEST_PACKAGES=(python3 imagemagick tmux)
+# Sound: sox makes the sound files the tests play and measures what was heard.
+TEST_PACKAGES+=(sox)
 
 want=("${BUILD_PACKAGES[@]}")
 if [ "${1:-}" != "--build-only" ]; then

@@ -15,6 +15,7 @@
 #include "runtime/core/expression_cache.h"
 #include "runtime/core/statement_layout.h"
 #include "runtime/files/files_state.h"
+#include "runtime/sound/sound_state.h"
 
 namespace vex {
 
@@ -140,6 +141,7 @@ struct Runtime {
     console::ConsoleState console;        // print position, text area, printer, cursor, mouse, display
     std::vector<uint8_t> control_table;   // 51 x 102 bytes
     files::FilesState files;              // file channels and the directory search
+    sound::SoundState sound;              // tone queue and digitised sound state
 
     ExpressionCache expressions;
     StatementPlans assign_plans;
