@@ -19,6 +19,12 @@ constexpr uint64_t kFeedMs = 10;
 }  // namespace
 
 void Sound::render_to(int64_t horizon) {
+    // Nobody listens and nothing sounds: time just moves on.
+    if (sinks_.empty() && !speaker_.sounding() && !card_.sounding(clock_.elapsed_us()) && horizon > horizon_) {
+        synth_.skip_to(horizon - BandLimitedSynth::kHalfWidth);
+        horizon_ = horizon;
+        return;
+    }
     while (horizon_ < horizon) {
         const int64_t h = std::min(horizon, horizon_ + kChunk);
         speaker_.render_until(static_cast<double>(h), synth_);
