@@ -46,11 +46,12 @@ struct Machine {
     // Who shows this machine; none in plain tests (no input will ever come).
     std::unique_ptr<FrontEnd> front_end;
 
-    // A polling point of the runtime: the virtual clock steps on and the
-    // front end looks at the host.
+    // A polling point of the runtime: the virtual clock steps on, output
+    // older than a second goes to its files, and the front end looks at the host.
     void poll_host() {
         clock.poll_step();
         sound.advance();
+        dos.files.flush_aged();
         if (front_end) front_end->poll(*this);
     }
 

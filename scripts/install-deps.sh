@@ -4,9 +4,12 @@
 set -euo pipefail
 
 # Build: compiler, build system, unit-test framework.
-BUILD_PACKAGES=(g++ cmake make git pkg-config libgtest-dev)
+BUILD_PACKAGES=(g++ cmake make git pkg-config libgtest-dev python3)
 # Sound: the host's audio device through SDL2's audio part.
 BUILD_PACKAGES+=(libsdl2-dev)
+# Build: the display's ROM fonts (console-data) and stroked fonts (hershey-fonts-data)
+# are turned into source at build time; libpng writes the PNG pictures of the display.
+FONT_AND_PICTURE_PACKAGES=(console-data hershey-fonts-data libpng-dev)
 # Fuzzing: clang with libFuzzer.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # Peers the tests compare with.
@@ -14,7 +17,7 @@ TEST_PACKAGES=(python3 imagemagick tmux)
 # Sound: sox makes the sound files the tests play and measures what was heard.
 TEST_PACKAGES+=(sox)
 
-want=("${BUILD_PACKAGES[@]}")
+want=("${BUILD_PACKAGES[@]}" "${FONT_AND_PICTURE_PACKAGES[@]}")
 if [ "${1:-}" != "--build-only" ]; then
     want+=("${FUZZ_PACKAGES[@]}" "${TEST_PACKAGES[@]}")
 fi

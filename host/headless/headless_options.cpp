@@ -11,6 +11,8 @@
 #include "host/headless/headless_front_end.h"
 #include "host/headless/key_script.h"
 #include "host/headless/screen_dump.h"
+#include "platform/video/display_picture.h"
+#include "platform/video/png_file.h"
 #include "platform/video/screen_stdio.h"
 
 namespace vex::host {
@@ -43,6 +45,8 @@ const char* headless_options_help() {
            "  --keys-file=FILE       the key script in FILE (a line end there is Enter)\n"
            "  --dump-screen=FILE     at exit, the 80x25 text screen as 25 lines of UTF-8\n"
            "  --dump-screen-attrs=FILE  at exit, the attributes: 25 lines of 80 two-digit hex bytes\n"
+           "  --dump-screen-png=FILE at exit, a PNG of what the display shows (text mode: 720x400, 9x16\n"
+           "                         cells; a graphics mode: one pixel per screen pixel)\n"
            "  --mirror=off           no copy of the screen output on standard output\n"
            "  --printer=FILE         printer output appended to FILE (default LPT1.TXT); --printer='|COMMAND'\n"
            "                         pipes it to COMMAND\n"
@@ -66,6 +70,8 @@ OptionParse parse_headless_option(std::string_view arg, HeadlessOptions& opts, s
         opts.dump_screen = std::string(v);
     } else if (value_of(arg, "--dump-screen-attrs", v)) {
         opts.dump_screen_attrs = std::string(v);
+    } else if (value_of(arg, "--dump-screen-png", v)) {
+        opts.dump_screen_png = std::string(v);
     } else if (value_of(arg, "--printer", v)) {
         if (v.empty() || v == "|") {
             problem = "--printer needs a FILE or |COMMAND";
@@ -160,6 +166,15 @@ bool finish_headless(const HeadlessOptions& opts, platform::Machine& machine) {
     if (opts.dump_screen) ok = write_whole_file(*opts.dump_screen, screen_text_dump(machine.screen)) && ok;
     if (opts.dump_screen_attrs) {
         ok = write_whole_file(*opts.dump_screen_attrs, screen_attribute_dump(machine.screen)) && ok;
+    }
+    if (opts.dump_screen_png) {
+        platform::DisplayPicture picture;
+        platform::render_display(machine, platform::PictureOptions{}, picture);
+        std::string problem;
+        if (!platform::write_picture_png(picture, *opts.dump_screen_png, problem)) {
+            std::fprintf(stderr, "runvex: %s\n", problem.c_str());
+            ok = false;
+        }
     }
     return ok;
 }

@@ -16,6 +16,7 @@ struct HeadlessOptions {
     std::optional<std::string> keys_file;          // --keys-file=FILE
     std::optional<std::string> dump_screen;        // --dump-screen=FILE
     std::optional<std::string> dump_screen_attrs;  // --dump-screen-attrs=FILE
+    std::optional<std::string> dump_screen_png;    // --dump-screen-png=FILE
     std::optional<std::string> printer;            // --printer=FILE or --printer='|COMMAND'
     bool mouse = false;                            // --mouse / --no-mouse
     bool virtual_clock = false;                    // --clock=virtual|real

@@ -62,7 +62,9 @@ const char* terminal_options_help() {
 bool use_terminal(const TerminalOptions& opts, const HeadlessOptions& headless) {
     if (opts.forced) return true;
     if (headless.frontend != "auto") return false;
-    if (headless.keys || headless.keys_file || headless.dump_screen || headless.dump_screen_attrs) return false;
+    if (headless.keys || headless.keys_file || headless.dump_screen || headless.dump_screen_attrs ||
+        headless.dump_screen_png)
+        return false;
     if (!::isatty(STDOUT_FILENO)) return false;
     return !(kWindowFrontEndBuilt && display_available());
 }
