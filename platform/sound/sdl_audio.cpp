@@ -1,6 +1,7 @@
 #include "platform/sound/sdl_audio.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <chrono>
 #include <cstring>
@@ -20,9 +21,30 @@ constexpr size_t kStartFill = 1536;
 constexpr size_t kMostQueued = 8192;
 constexpr int kDrainMs = 400;
 
+// The ALSA library that SDL may load reports every device it cannot open on
+// standard error, which would litter the program's screen on a host without
+// sound. Its messages go nowhere once it has a handler of ours; loading it
+// here first means SDL finds it with the handler already in place.
+void quiet_alsa_handler(const char*, int, const char*, int, const char*, ...) {}
+
+void quieten_alsa() {
+    static const bool done = [] {
+        void* alsa = ::dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+        if (!alsa) return true;
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        if (auto set = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler"))) {
+            set(&quiet_alsa_handler);
+        }
+        return true;  // stays loaded: SDL uses the same library
+    }();
+    (void)done;
+}
+
 }  // namespace
 
 std::unique_ptr<SdlAudio> SdlAudio::open(std::string& problem) {
+    quieten_alsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         problem = std::string("no audio: ") + SDL_GetError();
         return nullptr;
