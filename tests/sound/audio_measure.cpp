@@ -1,5 +1,6 @@
 #include "sound/audio_measure.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -88,6 +89,36 @@ WavFile read_wav16(const std::string& path) {
     for (size_t i = 44; i + 1 < b.size(); i += 2) w.samples.push_back(static_cast<int16_t>(le16(b, i)));
     w.ok = true;
     return w;
+}
+
+}  // namespace vex::test
+
+namespace vex::test {
+
+Fit fit_played(const std::vector<int16_t>& heard, const std::vector<uint8_t>& samples, double rate, int64_t from,
+               int64_t to, double out_rate) {
+    const double step = out_rate / rate;
+    const int64_t span = static_cast<int64_t>(static_cast<double>(samples.size()) * step);
+    std::vector<double> expected(static_cast<size_t>(span));
+    double power = 0;
+    for (int64_t n = 0; n < span; ++n) {
+        const size_t k = std::min(samples.size() - 1, static_cast<size_t>(static_cast<double>(n) / step));
+        expected[static_cast<size_t>(n)] = (samples[k] - 128.0) / 128.0 * 0.5 * 32767.0;
+        power += expected[static_cast<size_t>(n)] * expected[static_cast<size_t>(n)];
+    }
+    Fit best;
+    if (power == 0) return best;
+    for (int64_t start = from; start < to; ++start) {
+        if (start < 0 || start + span > static_cast<int64_t>(heard.size())) continue;
+        double diff = 0;
+        for (int64_t n = 0; n < span; ++n) {
+            const double d = heard[static_cast<size_t>(start + n)] - expected[static_cast<size_t>(n)];
+            diff += d * d;
+        }
+        const double error = std::sqrt(diff / power);
+        if (error < best.error) best = Fit{start, error};
+    }
+    return best;
 }
 
 }  // namespace vex::test

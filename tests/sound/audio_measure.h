@@ -37,3 +37,18 @@ struct WavFile {
 WavFile read_wav16(const std::string& path);
 
 }  // namespace vex::test
+
+namespace vex::test {
+
+// How well `heard` holds 8-bit unsigned `samples` played at `rate` (the card
+// holds each one for a period, at half of full scale for 255): the start
+// (in output samples, searched in [from, to)) that fits best, and the RMS of
+// the difference there relative to the RMS of the samples played.
+struct Fit {
+    int64_t start = -1;
+    double error = 1e9;
+};
+Fit fit_played(const std::vector<int16_t>& heard, const std::vector<uint8_t>& samples, double rate, int64_t from,
+               int64_t to, double out_rate = 44100);
+
+}  // namespace vex::test
