@@ -54,7 +54,9 @@ std::unique_ptr<SdlAudio> SdlAudio::open(std::string& problem) {
     want.freq = static_cast<int>(kOutputRate);
     want.format = AUDIO_S16SYS;
     want.channels = 1;
-    want.samples = 512;
+    // 10 ms a buffer: a whole number of milliseconds, so a driver that
+    // paces itself in milliseconds (SDL's disk writer) keeps real time.
+    want.samples = static_cast<uint16_t>(kOutputRate / 100);
     want.callback = &SdlAudio::callback;
     want.userdata = sink.get();
     SDL_AudioSpec have{};
