@@ -1,12 +1,10 @@
 #include "platform/sound/sdl_audio.h"
 
-#include <SDL.h>
-#include <dlfcn.h>
-
 #include <chrono>
 #include <cstring>
 #include <thread>
 
+#include "platform/sound/sdl_library.h"
 #include "platform/sound/sound_format.h"
 
 namespace vex::platform {
@@ -21,35 +19,16 @@ constexpr size_t kStartFill = 1536;
 constexpr size_t kMostQueued = 8192;
 constexpr int kDrainMs = 400;
 
-// The ALSA library that SDL may load reports every device it cannot open on
-// standard error, which would litter the program's screen on a host without
-// sound. Its messages go nowhere once it has a handler of ours; loading it
-// here first means SDL finds it with the handler already in place.
-void quiet_alsa_handler(const char*, int, const char*, int, const char*, ...) {}
-
-void quieten_alsa() {
-    static const bool done = [] {
-        void* alsa = ::dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
-        if (!alsa) return true;
-        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
-        using SetHandler = int (*)(Handler);
-        if (auto set = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler"))) {
-            set(&quiet_alsa_handler);
-        }
-        return true;  // stays loaded: SDL uses the same library
-    }();
-    (void)done;
-}
-
 }  // namespace
 
 std::unique_ptr<SdlAudio> SdlAudio::open(std::string& problem) {
-    quieten_alsa();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        problem = std::string("no audio: ") + SDL_GetError();
+    const SdlLibrary* sdl = sdl_library(problem);
+    if (!sdl) return nullptr;
+    if (sdl->init_subsystem(SDL_INIT_AUDIO) != 0) {
+        problem = std::string("no audio: ") + sdl->get_error();
         return nullptr;
     }
-    std::unique_ptr<SdlAudio> sink(new SdlAudio());
+    std::unique_ptr<SdlAudio> sink(new SdlAudio(*sdl));
     SDL_AudioSpec want{};
     want.freq = static_cast<int>(kOutputRate);
     want.format = AUDIO_S16SYS;
@@ -60,21 +39,22 @@ std::unique_ptr<SdlAudio> SdlAudio::open(std::string& problem) {
     want.callback = &SdlAudio::callback;
     want.userdata = sink.get();
     SDL_AudioSpec have{};
-    sink->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    sink->device_ = sdl->open_audio_device(nullptr, 0, &want, &have, 0);
     if (sink->device_ == 0) {
-        problem = std::string("no audio device: ") + SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        problem = std::string("no audio device: ") + sdl->get_error();
+        sink->closed_ = true;
+        sdl->quit_subsystem(SDL_INIT_AUDIO);
         return nullptr;
     }
-    SDL_PauseAudioDevice(sink->device_, 0);
+    sdl->pause_audio_device(sink->device_, 0);
     return sink;
 }
 
 SdlAudio::~SdlAudio() {
     if (!closed_) {
         closed_ = true;
-        SDL_CloseAudioDevice(device_);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdl_.close_audio_device(device_);
+        sdl_.quit_subsystem(SDL_INIT_AUDIO);
     }
 }
 
@@ -105,8 +85,8 @@ void SdlAudio::finish() {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     closed_ = true;
-    SDL_CloseAudioDevice(device_);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl_.close_audio_device(device_);
+    sdl_.quit_subsystem(SDL_INIT_AUDIO);
 }
 
 }  // namespace vex::platform

@@ -10,6 +10,7 @@
 
 #include "platform/sound/audio_sink.h"
 #include "platform/sound/sample_ring.h"
+#include "platform/sound/sdl_library.h"
 
 namespace vex::platform {
 
@@ -27,9 +28,10 @@ public:
     size_t queued() const { return ring_.queued(); }
 
 private:
-    SdlAudio() = default;
+    explicit SdlAudio(const SdlLibrary& sdl) : sdl_(sdl) {}
     static void callback(void* self, uint8_t* stream, int len);
 
+    const SdlLibrary& sdl_;
     SampleRing ring_{1 << 15};
     uint32_t device_ = 0;
     std::atomic<bool> started_{false};  // playing, not waiting to fill up
