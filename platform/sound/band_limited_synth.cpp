@@ -10,6 +10,18 @@ namespace {
 constexpr double kCutoff = 0.42;  // cycles per output sample
 constexpr double kBeta = 8.0;
 
+// The modified Bessel function I0 by its power series (the library's general
+// one is many times slower, and the table is made at every start).
+double bessel_i0(double x) {
+    const double q = x * x / 4;
+    double term = 1, sum = 1;
+    for (int k = 1; k < 60 && term > sum * 1e-17; ++k) {
+        term *= q / (static_cast<double>(k) * k);
+        sum += term;
+    }
+    return sum;
+}
+
 double sinc(double x) {
     if (std::fabs(x) < 1e-12) return 1.0;
     const double px = M_PI * x;
@@ -18,12 +30,10 @@ double sinc(double x) {
 
 }  // namespace
 
-BandLimitedSynth::BandLimitedSynth() { (void)kernel(); }
-
 const BandLimitedSynth::Kernel& BandLimitedSynth::kernel() {
     static const Kernel table = [] {
         Kernel k{};
-        const double norm = std::cyl_bessel_i(0.0, kBeta);
+        const double norm = bessel_i0(kBeta);
         for (int p = 0; p < kPhases; ++p) {
             const double phase = static_cast<double>(p) / kPhases;
             double sum = 0;
@@ -32,7 +42,7 @@ const BandLimitedSynth::Kernel& BandLimitedSynth::kernel() {
                 // Tap i lands on sample floor(t) - kHalfWidth + 1 + i.
                 const double x = (i - kHalfWidth + 1) - phase;
                 const double r = x / kHalfWidth;
-                const double w = std::fabs(r) >= 1.0 ? 0.0 : std::cyl_bessel_i(0.0, kBeta * std::sqrt(1 - r * r)) / norm;
+                const double w = std::fabs(r) >= 1.0 ? 0.0 : bessel_i0(kBeta * std::sqrt(1 - r * r)) / norm;
                 taps[i] = 2 * kCutoff * sinc(2 * kCutoff * x) * w;
                 sum += taps[i];
             }

@@ -15,7 +15,8 @@ public:
     // floor(t) - kHalfWidth + 1 .. floor(t) + kHalfWidth.
     static constexpr int kHalfWidth = 32;
 
-    BandLimitedSynth();
+    // The step table is made at the first step (about a millisecond), so a
+    // run that never sounds never pays for it.
 
     // The output level changes by `delta` at `time` (output samples since the
     // start). Steps come in time order and never before the samples emitted
