@@ -71,7 +71,10 @@ const char* sound_options_usage() {
            "  --audio=auto|sdl|none  sound on the host's audio device: auto uses it when one opens\n"
            "                         (never with --clock=virtual), sdl insists on it, none keeps quiet\n"
            "  --audio-out=FILE.wav   everything the program sounds, speaker and card mixed, as a 16-bit\n"
-           "                         mono WAV at 44100 Hz on the machine's clock (silence included)\n";
+           "                         mono WAV at 44100 Hz on the machine's clock (silence included),\n"
+           "                         whole however the run ends; the same every run with --clock=virtual\n"
+           "  The program finds the card by the BLASTER environment variable (such as 'A220 I5 D1')\n"
+           "  or, when that is empty or lacks an A or an I, by probing.\n";
 }
 
 bool configure_sound(Sound& sound, const SoundOptions& options, bool virtual_clock, std::string& problem) {
