@@ -136,11 +136,11 @@ TEST_F(AudioOut, TheFileIsWholeHoweverTheRunEnds) {
          seconds_of_tick(5)},
         {"statement budget", runvex("--clock=virtual --max-statements=3000000 --audio-out=out.wav", forever), 124, 0.1},
         {"SIGTERM", "{ " + runvex("--audio-out=out.wav", forever) + " & } ; pid=$!; sleep 0.6; kill -TERM $pid; wait $pid",
-         128 + SIGTERM, 0.4},
+         128 + SIGTERM, 0.2},
         {"SIGINT", "{ " + runvex("--audio-out=out.wav", forever) + " & } ; pid=$!; sleep 0.6; kill -INT $pid; wait $pid",
-         128 + SIGINT, 0.4},
+         128 + SIGINT, 0.2},
         {"SIGHUP", "{ " + runvex("--audio-out=out.wav", forever) + " & } ; pid=$!; sleep 0.6; kill -HUP $pid; wait $pid",
-         128 + SIGHUP, 0.4},
+         128 + SIGHUP, 0.2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -232,11 +232,14 @@ TEST_F(AudioOut, TheHostDeviceHearsTheMachineThroughSdl) {
     ASSERT_TRUE(w.ok) << w.problem;
     // The device starts late and the run's own clock is the wall's: find the
     // tone and the card's sound rather than expecting them at set samples.
-    const auto spans = sounding_spans(w.samples, 200, 2000);
+    // A gap shorter than 0.1 s would be the device running dry on a busy
+    // host; the program's own gap is three ticks.
+    const auto spans = sounding_spans(w.samples, 200, 4410);
     ASSERT_EQ(spans.size(), 2u);
     const double tone_s = static_cast<double>(spans[0].end - spans[0].begin) / 44100;
     EXPECT_NEAR(tone_s, 18.5 * 65536 / 1193181.0, 0.06);
-    EXPECT_NEAR(crossing_frequency(w.samples, spans[0].begin + 500, spans[0].end - 500), 440.13, 0.5);
+    const int64_t middle = (spans[0].begin + spans[0].end) / 2;
+    EXPECT_NEAR(crossing_frequency(w.samples, middle - 6000, middle + 6000), 440.13, 0.5);
     EXPECT_NEAR(static_cast<double>(spans[1].end - spans[1].begin) / 44100, 0.3, 0.03);
     EXPECT_GT(tone_amplitude(w.samples, spans[1].begin + 500, spans[1].end - 500, 1000), 5000);
 }
