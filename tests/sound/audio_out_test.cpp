@@ -246,3 +246,25 @@ TEST_F(AudioOut, TheHostDeviceHearsTheMachineThroughSdl) {
 
 }  // namespace
 }  // namespace vex::test
+
+namespace vex::test {
+namespace {
+
+TEST(ToneInAKeyWait, EndsOnTimeWhileTheProgramWaitsForAKey) {
+    const std::string dir = make_temp_dir();
+    const std::string exe = assemble_to(dir, "WAIT.EXE", ".string a\n    tone #440, #9\n    input s:a\n    end\n");
+    // The key comes two seconds into the run; the tone's ticks are up long before.
+    const auto run = run_process("cd " + shell_quote(dir) + " && " +
+                                 runvex("--clock=virtual --keys='{Wait 2000}x{Enter}' --audio-out=out.wav", exe));
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    const WavFile w = read_wav16(dir + "/out.wav");
+    ASSERT_TRUE(w.ok) << w.problem;
+    EXPECT_GT(w.samples.size(), 2u * 44100);
+    const auto spans = sounding_spans(w.samples);
+    ASSERT_EQ(spans.size(), 1u);
+    // Stopped at the key wait's first poll after tick 9 (each poll moves the virtual clock 1 ms).
+    EXPECT_NEAR(static_cast<double>(spans[0].end), static_cast<double>(sample_at_ms(ms_of_tick(10) + 1)), 45);
+}
+
+}  // namespace
+}  // namespace vex::test
