@@ -9,6 +9,7 @@
 #include "runtime/core/opcode_table.h"
 #include "runtime/core/runtime.h"
 #include "runtime/core/threaded_code.h"
+#include "runtime/sound/sound_statements.h"
 
 namespace vex {
 namespace {
@@ -66,6 +67,8 @@ StatementHandler statement_handler(uint8_t opcode) { return handlers()[opcode]; 
 
 void poll_machine(Runtime& rt) {
     rt.machine.poll_host();
+    // The tone queue is serviced where the machine's time moves on.
+    if (rt.sound.tone.remaining > 0) sound::service_tone(rt);
     const int sig = rt.machine.break_signal.load(std::memory_order_relaxed);
     if (sig != 0) {
         shutdown(rt);
