@@ -68,6 +68,7 @@ void BandLimitedSynth::add_step(double time, float delta) {
         if (at < emitted_) level_ += delta * taps[i];
         else ring_[static_cast<size_t>(at & (kRing - 1))] += delta * taps[i];
     }
+    ring_clear_ = false;
     exact_level_ += delta;
     settled_from_ = first + kTaps;
 }
@@ -87,7 +88,12 @@ void BandLimitedSynth::emit(int64_t end, std::vector<float>& out) {
 
 void BandLimitedSynth::skip_to(int64_t end) {
     if (end <= emitted_) return;
-    for (auto& s : ring_) s = 0.0f;
+    // The machine skips at every poll while nothing sounds: clear the ring
+    // only when a step has been drawn into it since.
+    if (!ring_clear_) {
+        for (auto& s : ring_) s = 0.0f;
+        ring_clear_ = true;
+    }
     level_ = exact_level_;
     emitted_ = end;
     settled_from_ = end;

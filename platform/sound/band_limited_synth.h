@@ -44,6 +44,7 @@ private:
     double level_ = 0;          // running sum of the impulses emitted
     double exact_level_ = 0;    // sum of every delta added
     int64_t settled_from_ = 0;  // from this sample on, no step is still being drawn
+    bool ring_clear_ = true;    // no step drawn into the ring since it was last cleared
 };
 
 }  // namespace vex::platform
