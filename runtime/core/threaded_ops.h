@@ -6,14 +6,16 @@
 namespace vex {
 
 // The typed real records: each operand a single-precision entry (F), a double
-// temporary (D), a long entry (L), a 16-bit entry (I) or an element of a
-// global 16-bit array with a 16-bit entry as its subscript (E). The order is
-// the translator's: base + 5 * left + right.
-#define VEX_REAL_TYPED_ROW(X, op, a) X(op##a##F) X(op##a##D) X(op##a##L) X(op##a##I) X(op##a##E)
+// temporary (D), a long entry (L), a 16-bit entry (I), an element of a
+// global 16-bit array with a 16-bit entry as its subscript (E), or the
+// temporary the instruction just before wrote (A), taken from the loop's own
+// copy of it so that a chain of records does not wait on memory. The order
+// is the translator's: base + 6 * left + right.
+#define VEX_REAL_TYPED_ROW(X, op, a) X(op##a##F) X(op##a##D) X(op##a##L) X(op##a##I) X(op##a##E) X(op##a##A)
 #define VEX_REAL_TYPED_OPS(X, op)                                                                 \
     VEX_REAL_TYPED_ROW(X, op, F) VEX_REAL_TYPED_ROW(X, op, D) VEX_REAL_TYPED_ROW(X, op, L)       \
-    VEX_REAL_TYPED_ROW(X, op, I) VEX_REAL_TYPED_ROW(X, op, E)
-inline constexpr int kRealTypedKinds = 5;
+    VEX_REAL_TYPED_ROW(X, op, I) VEX_REAL_TYPED_ROW(X, op, E) VEX_REAL_TYPED_ROW(X, op, A)
+inline constexpr int kRealTypedKinds = 6;
 
 // Control: a statement run by its handler, the step to a statement, jumps,
 // the counted loop's step, a planned procedure call. Records: integer-mode operators on any operands
@@ -22,7 +24,8 @@ inline constexpr int kRealTypedKinds = 5;
 // real or an integer temporary (R*FF to R*EE: typed operands, above, to a
 // real temporary), and the general record.
 // Assignment: a value loaded, then stored; a 16-bit entry copied to another;
-// a real temporary stored into a single-precision or a long entry (MoveDF, MoveDL).
+// a real temporary stored into a single-precision or a long entry (MoveDF,
+// MoveDL; MoveAF, MoveAL when the instruction before wrote it).
 #define VEX_THREADED_OPS(X)                                                                              \
     X(Handler) X(Continue) X(Jump) X(Branch) X(LoopStep) X(Call)                                                 \
     X(IAdd) X(ISub) X(IMul) X(IDiv) X(IMod) X(IOr) X(IAnd) X(ILt) X(IEq) X(IGt) X(IGe) X(ILe) X(INe)     \
@@ -31,7 +34,7 @@ inline constexpr int kRealTypedKinds = 5;
     X(IRecord)                                                                                           \
     X(RAdd) X(RSub) X(RMul) X(RDiv) X(RAddI) X(RSubI) X(RMulI) X(RDivI) X(RRecord)                      \
     VEX_REAL_TYPED_OPS(X, RAdd) VEX_REAL_TYPED_OPS(X, RSub) VEX_REAL_TYPED_OPS(X, RMul)                  \
-    X(LoadI) X(LoadR) X(StoreI) X(StoreR) X(MoveI) X(MoveR) X(CopyI16) X(MoveDF) X(MoveDL)
+    X(LoadI) X(LoadR) X(StoreI) X(StoreR) X(MoveI) X(MoveR) X(CopyI16) X(MoveDF) X(MoveDL) X(MoveAF) X(MoveAL)
 
 enum ThreadedOp : uint16_t {
 #define VEX_THREADED_ENUM(name) kT##name,

@@ -273,26 +273,30 @@ dispatch:
 #define READ_L(o) static_cast<double>(*static_cast<const int32_t*>((o).p))
 #define READ_I(o) static_cast<double>(*static_cast<const int16_t*>((o).p))
 #define READ_E(o) (rt.pc = ip->pc, static_cast<double>(arena_int16(rt, plain_element_at<2>(rt, (o)))))
+#define READ_A(o) acc_r
 #define REAL_TYPED(name, expr, RA, RB)                               \
     CASE(name) {                                                     \
         const double a = RA(ip->a);                                  \
         const double b = RB(ip->b);                                  \
-        out64(ip) = (expr);                                          \
+        acc_r = (expr);                                              \
+        out64(ip) = acc_r;                                           \
         ++ip;                                                        \
         DISPATCH();                                                  \
     }
-#define REAL_TYPED_ROW(name, expr, A, RA)                            \
-    REAL_TYPED(name##A##F, expr, RA, READ_F)                         \
-    REAL_TYPED(name##A##D, expr, RA, READ_D)                         \
-    REAL_TYPED(name##A##L, expr, RA, READ_L)                         \
-    REAL_TYPED(name##A##I, expr, RA, READ_I)                         \
-    REAL_TYPED(name##A##E, expr, RA, READ_E)
+#define REAL_TYPED_ROW(name, expr, LEFT, RA)                            \
+    REAL_TYPED(name##LEFT##F, expr, RA, READ_F)                         \
+    REAL_TYPED(name##LEFT##D, expr, RA, READ_D)                         \
+    REAL_TYPED(name##LEFT##L, expr, RA, READ_L)                         \
+    REAL_TYPED(name##LEFT##I, expr, RA, READ_I)                         \
+    REAL_TYPED(name##LEFT##E, expr, RA, READ_E)                         \
+    REAL_TYPED(name##LEFT##A, expr, RA, READ_A)
 #define REAL_TYPED_ALL(name, expr)                                   \
     REAL_TYPED_ROW(name, expr, F, READ_F)                            \
     REAL_TYPED_ROW(name, expr, D, READ_D)                            \
     REAL_TYPED_ROW(name, expr, L, READ_L)                            \
     REAL_TYPED_ROW(name, expr, I, READ_I)                            \
-    REAL_TYPED_ROW(name, expr, E, READ_E)
+    REAL_TYPED_ROW(name, expr, E, READ_E)                            \
+    REAL_TYPED_ROW(name, expr, A, READ_A)
     REAL_TYPED_ALL(RAdd, a + b)
     REAL_TYPED_ALL(RSub, a - b)
     REAL_TYPED_ALL(RMul, a * b)
@@ -302,6 +306,14 @@ dispatch:
     }
     CASE(MoveDL) {
         *static_cast<int32_t*>(const_cast<void*>(ip->dst.p)) = real_to_int32(*static_cast<const double*>(ip->a.p));
+        CONTINUE_AT(ip->target);
+    }
+    CASE(MoveAF) {
+        *static_cast<float*>(const_cast<void*>(ip->dst.p)) = static_cast<float>(acc_r);
+        CONTINUE_AT(ip->target);
+    }
+    CASE(MoveAL) {
+        *static_cast<int32_t*>(const_cast<void*>(ip->dst.p)) = real_to_int32(acc_r);
         CONTINUE_AT(ip->target);
     }
     REAL_RECORD(RAdd, a + b, TO_REAL)

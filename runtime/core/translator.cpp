@@ -144,15 +144,19 @@ private:
         case 47: op = integer_result ? kTRDivI : kTRDiv; break;
         default: general_record(r, false); return;
         }
-        if (!integer_result && r.op != 47) op = typed_real(op, plain_element(rt_, r.left), plain_element(rt_, r.right));
+        if (!integer_result && r.op != 47) {
+            op = typed_real(op, plain_element(rt_, r.left), plain_element(rt_, r.right), just_written(r.left),
+                            just_written(r.right));
+        }
         ThreadedInsn& insn = operation(op, r);
         insn.out = integer_result ? static_cast<void*>(&rt_.int_temps[r.result]) : &rt_.real_temps[r.result];
     }
 
     // The form of a real add, subtract or multiply for operands of the typed
     // kinds (threaded_ops.h), else `op` as it is.
-    static uint16_t typed_real(uint16_t op, const FastOperand& a, const FastOperand& b) {
-        auto type = [](const FastOperand& o) {
+    static uint16_t typed_real(uint16_t op, const FastOperand& a, const FastOperand& b, bool a_just, bool b_just) {
+        auto type = [](const FastOperand& o, bool just) {
+            if (just) return 5;
             switch (o.type) {
             case FastOperand::Float32: return 0;
             case FastOperand::Float64: return 1;
@@ -162,10 +166,18 @@ private:
             default: return -1;
             }
         };
-        const int ta = type(a), tb = type(b);
+        const int ta = type(a, a_just), tb = type(b, b_just);
         if (ta < 0 || tb < 0) return op;
         const uint16_t base = op == kTRAdd ? kTRAddFF : op == kTRSub ? kTRSubFF : kTRMulFF;
         return static_cast<uint16_t>(base + ta * kRealTypedKinds + tb);
+    }
+
+    // Whether `o` is the double temporary the last instruction so far wrote
+    // as a typed real record (which leaves it in the loop's copy too).
+    bool just_written(const FastOperand& o) const {
+        if (o.type != FastOperand::Float64 || code_.empty()) return false;
+        const ThreadedInsn& last = code_.back();
+        return last.op >= kTRAddFF && last.op <= kTRMulAA && last.out == o.p;
     }
 
     ThreadedInsn& operation(uint16_t op, const DecodedRecord& r) {
@@ -259,7 +271,9 @@ private:
         }
         if (source.type == FastOperand::Float64 &&
             (dest.type == FastOperand::Float32 || dest.type == FastOperand::Int32)) {
-            ThreadedInsn& copy = emit(dest.type == FastOperand::Float32 ? kTMoveDF : kTMoveDL);
+            const bool just = just_written(source);
+            ThreadedInsn& copy = emit(dest.type == FastOperand::Float32 ? (just ? kTMoveAF : kTMoveDF)
+                                                                        : (just ? kTMoveAL : kTMoveDL));
             copy.a = source;
             copy.dst = dest;
             copy.target = static_cast<uint16_t>(dest_end);
