@@ -281,8 +281,9 @@ TEST(TerminalFrontEnd, SoundsOnTheHostDevice) {
     const std::string dir = make_temp_dir();
     const std::string exe = assemble_to(dir, "TWO.EXE", "    tone #440, #9\n    tone #660, #9\n    end\n");
     const std::string raw = dir + "/device.raw";
-    const std::string script = "cd " + shell_quote(dir) + " && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" +
-                               shell_quote(raw) + " " + shell_quote(VEX_RUNVEX) +
+    const std::string script = "cd " + shell_quote(dir) +
+                               " && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + shell_quote(raw) + " " +
+                               shell_quote(VEX_RUNVEX) +
                                " --frontend=terminal --audio=sdl TWO.EXE; echo $? > status.tmp; mv status.tmp status";
     const std::string socket = "vex-sound-" + std::to_string(::getpid());
     const auto started = run_process("tmux -L " + socket + " -f /dev/null new-session -d -x 80 -y 25 " +
@@ -297,8 +298,8 @@ TEST(TerminalFrontEnd, SoundsOnTheHostDevice) {
     run_process("tmux -L " + socket + " kill-server >/dev/null 2>&1");
     ASSERT_EQ(status, "0\n") << "runvex in the terminal did not end well";
 
-    const auto as_wav =
-        run_process("sox -t raw -r 44100 -e signed -b 16 -c 1 " + shell_quote(raw) + " " + shell_quote(dir + "/device.wav"));
+    const auto as_wav = run_process("sox -t raw -r 44100 -e signed -b 16 -c 1 " + shell_quote(raw) + " " +
+                                    shell_quote(dir + "/device.wav"));
     ASSERT_EQ(as_wav.exit_status, 0) << as_wav.err;
     const WavFile w = read_wav16(dir + "/device.wav");
     ASSERT_TRUE(w.ok) << w.problem;
