@@ -389,6 +389,78 @@ const CallPlan* call_plan(Runtime& rt, uint16_t statement) {
 
 void enter_planned_call(Runtime& rt, const CallPlan& plan) { run_call_plan(rt, plan); }
 
+bool enter_direct_call(Runtime& rt, const CallPlan& plan) {
+    const uint32_t d = rt.depth;
+    if (d >= 49) return false;
+    FrameRecord& rec = rt.frames[d];
+    // Read once: the stores into 16-bit locals below may alias any 16-bit field.
+    const LocalCounts n = plan.locals;
+    const unsigned count = plan.count;
+    const uint32_t ints = rt.int_base + rec.ints, longs = rt.long_base + rec.longs;
+    const uint32_t reals = rt.real_base + rec.reals, strings = rt.string_base + rec.strings;
+    const uint32_t arrays = rt.array_base + rec.arrays;
+    if (ints + n.ints > rt.ints.size() || reals + n.reals > rt.reals.size() || longs + n.longs > rt.longs.size() ||
+        strings + n.strings > rt.string_capacity || arrays + n.arrays > rt.arrays.size()) {
+        return false;
+    }
+    rec.callee_ints = n.ints;
+    rec.callee_arrays = n.arrays;
+    rec.callee_strings = n.strings;
+    rec.callee_longs = n.longs;
+    rec.callee_reals = n.reals;
+    rec.arena_top = rt.arena_top;
+    rec.params_offset = static_cast<uint16_t>(plan.entry + 17u);
+    rec.args_offset = plan.args_offset;
+    rec.continue_offset = plan.continue_offset;
+    rec.plan = &plan;
+    FrameRecord& next = rt.frames[d + 1];
+    next.ints = n.ints;
+    next.arrays = n.arrays;
+    next.strings = n.strings;
+    next.reals = n.reals;
+    next.longs = n.longs;
+    rt.int_base = ints;
+    rt.long_base = longs;
+    rt.real_base = reals;
+    rt.string_base = strings;
+    rt.array_base = arrays;
+    rt.depth = static_cast<uint16_t>(d + 1);
+    rt.pc = plan.body;
+    // Zeroed first, then the arguments copied in, as the general call does.
+    int16_t* locals = rt.ints.data() + ints;
+    for (unsigned i = 0; i < n.ints; ++i) locals[i] = 0;
+    float* real_locals = rt.reals.data() + reals;
+    for (unsigned i = 0; i < n.reals; ++i) real_locals[i] = 0.0f;
+    for (unsigned i = 0; i < count; ++i) {
+        locals[plan.args[i].param_index] = *static_cast<const int16_t*>(plan.args[i].value.p);
+    }
+    return true;
+}
+
+bool return_direct_call(Runtime& rt) {
+    const uint32_t depth = rt.depth;
+    if (depth == 0) return false;
+    const FrameRecord& rec = rt.frames[depth - 1];
+    const CallPlan* plan = rec.plan;
+    if (!plan || !plan->all_direct || rec.callee_arrays != 0 || rec.callee_strings != 0 ||
+        rt.arena_top != rec.arena_top) {
+        return false;
+    }
+    rt.depth = static_cast<uint16_t>(depth - 1);
+    const int16_t* locals = rt.ints.data() + rt.int_base;
+    for (unsigned i = 0, count = plan->count; i < count; ++i) {
+        const CallPlan::Argument& a = plan->args[i];
+        if (a.value.kind == kIntVar) *static_cast<int16_t*>(const_cast<void*>(a.value.p)) = locals[a.param_index];
+    }
+    rt.pc = plan->continue_offset;
+    rt.int_base -= rec.ints;
+    rt.long_base -= rec.longs;
+    rt.real_base -= rec.reals;
+    rt.string_base -= rec.strings;
+    rt.array_base -= rec.arrays;
+    return true;
+}
+
 void stmt_call(Runtime& rt) {
     if (const CallPlan* planned = call_plan(rt, rt.statement_pc)) {
         run_call_plan(rt, *planned);

@@ -18,7 +18,8 @@ namespace vex {
 inline constexpr int kRealTypedKinds = 6;
 
 // Control: a statement run by its handler, the step to a statement, jumps,
-// the counted loop's step, a planned procedure call. Records: integer-mode operators on any operands
+// the counted loop's step, a planned procedure call (CallDirect: all its
+// arguments 16-bit entries), the procedure return. Records: integer-mode operators on any operands
 // (I*) and on two 16-bit entries (I*PP, with ...Store also copying the result
 // into an entry: a variable updated from itself), real-mode operators to a
 // real or an integer temporary (R*FF to R*EE: typed operands, above, to a
@@ -27,7 +28,7 @@ inline constexpr int kRealTypedKinds = 6;
 // a real temporary stored into a single-precision or a long entry (MoveDF,
 // MoveDL; MoveAF, MoveAL when the instruction before wrote it).
 #define VEX_THREADED_OPS(X)                                                                              \
-    X(Handler) X(Continue) X(Jump) X(Branch) X(LoopStep) X(Call)                                                 \
+    X(Handler) X(Continue) X(Jump) X(Branch) X(LoopStep) X(Call) X(CallDirect) X(Return)                        \
     X(IAdd) X(ISub) X(IMul) X(IDiv) X(IMod) X(IOr) X(IAnd) X(ILt) X(IEq) X(IGt) X(IGe) X(ILe) X(INe)     \
     X(IAddPP) X(ISubPP) X(IMulPP) X(IModPP)                                                              \
     X(IAddPPStore) X(ISubPPStore) X(IMulPPStore) X(IModPPStore)                                          \

@@ -192,7 +192,12 @@ void execute(Runtime* machine, const ThreadedInsn* ip, const void* const** expor
 dispatch:
     switch (ip->op) {
 #endif
+    CASE(Return) {
+        if (return_direct_call(rt)) [[likely]] CONTINUE_AT(rt.pc);
+        goto run_handler;
+    }
     CASE(Handler) {
+    run_handler:
         const StatementHandler handler = ip->handler;
         rt.pc = static_cast<uint16_t>(ip->statement + 1);
         handler(rt);
@@ -217,6 +222,11 @@ dispatch:
     }
     CASE(Call) {
         enter_planned_call(rt, *static_cast<const CallPlan*>(ip->out));
+        CONTINUE_AT(rt.pc);
+    }
+    CASE(CallDirect) {
+        const CallPlan& plan = *static_cast<const CallPlan*>(ip->out);
+        if (!enter_direct_call(rt, plan)) [[unlikely]] enter_planned_call(rt, plan);
         CONTINUE_AT(rt.pc);
     }
     CASE(LoopStep) {

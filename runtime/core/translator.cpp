@@ -70,6 +70,13 @@ public:
         case 61: done = assignment(); break;
         case 240: emit(kTLoopStep); done = true; break;
         case 51: done = procedure_call(); break;
+        case 52: {
+            // The return: its handler where the fast return does not apply.
+            ThreadedInsn& insn = emit(kTReturn);
+            insn.handler = statement_handler(opcode);
+            done = true;
+            break;
+        }
         case 50: case 49: case 201: done = jump(opcode != 50); break;
         case 47: case 48: case 202: done = conditional_jump(opcode); break;
         default: break;
@@ -298,7 +305,7 @@ private:
     bool procedure_call() {
         const CallPlan* plan = call_plan(rt_, statement_);
         if (!plan) return false;
-        ThreadedInsn& insn = emit(kTCall);
+        ThreadedInsn& insn = emit(plan->all_direct ? kTCallDirect : kTCall);
         insn.out = const_cast<CallPlan*>(plan);
         return true;
     }
