@@ -26,7 +26,10 @@ inline constexpr int kRealTypedKinds = 6;
 // real temporary), and the general record.
 // Assignment: a value loaded, then stored; a 16-bit entry copied to another;
 // a real temporary stored into a single-precision or a long entry (MoveDF,
-// MoveDL; MoveAF, MoveAL when the instruction before wrote it).
+// MoveDL; MoveAF, MoveAL when the instruction before wrote it); and the
+// statements a sum is made of, record and store in one: a long plus an
+// element (E) or a 16-bit entry (I) into a long, the temporary just written
+// plus a single-precision entry into one.
 #define VEX_THREADED_OPS(X)                                                                              \
     X(Handler) X(Continue) X(Jump) X(Branch) X(LoopStep) X(Call) X(CallDirect) X(Return)                        \
     X(IAdd) X(ISub) X(IMul) X(IDiv) X(IMod) X(IOr) X(IAnd) X(ILt) X(IEq) X(IGt) X(IGe) X(ILe) X(INe)     \
@@ -35,7 +38,8 @@ inline constexpr int kRealTypedKinds = 6;
     X(IRecord)                                                                                           \
     X(RAdd) X(RSub) X(RMul) X(RDiv) X(RAddI) X(RSubI) X(RMulI) X(RDivI) X(RRecord)                      \
     VEX_REAL_TYPED_OPS(X, RAdd) VEX_REAL_TYPED_OPS(X, RSub) VEX_REAL_TYPED_OPS(X, RMul)                  \
-    X(LoadI) X(LoadR) X(StoreI) X(StoreR) X(MoveI) X(MoveR) X(CopyI16) X(MoveDF) X(MoveDL) X(MoveAF) X(MoveAL)
+    X(LoadI) X(LoadR) X(StoreI) X(StoreR) X(MoveI) X(MoveR) X(CopyI16) X(MoveDF) X(MoveDL) X(MoveAF) X(MoveAL)   \
+    X(RAddLEToL) X(RAddLIToL) X(RAddAFToF)
 
 enum ThreadedOp : uint16_t {
 #define VEX_THREADED_ENUM(name) kT##name,

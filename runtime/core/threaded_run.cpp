@@ -326,6 +326,28 @@ dispatch:
         *static_cast<int32_t*>(const_cast<void*>(ip->dst.p)) = real_to_int32(acc_r);
         CONTINUE_AT(ip->target);
     }
+    // A long plus a 16-bit value is exact in a double, and the store into a
+    // long keeps its low 32 bits: the same as the record and the store.
+    CASE(RAddLEToL) {
+        const int64_t a = *static_cast<const int32_t*>(ip->a.p);
+        rt.pc = ip->pc;
+        const int64_t sum = a + arena_int16(rt, plain_element_at<2>(rt, ip->b));
+        out64(ip) = static_cast<double>(sum);
+        *static_cast<int32_t*>(const_cast<void*>(ip->dst.p)) = static_cast<int32_t>(static_cast<uint32_t>(sum));
+        CONTINUE_AT(ip->target);
+    }
+    CASE(RAddLIToL) {
+        const int64_t sum = int64_t{*static_cast<const int32_t*>(ip->a.p)} + *static_cast<const int16_t*>(ip->b.p);
+        out64(ip) = static_cast<double>(sum);
+        *static_cast<int32_t*>(const_cast<void*>(ip->dst.p)) = static_cast<int32_t>(static_cast<uint32_t>(sum));
+        CONTINUE_AT(ip->target);
+    }
+    CASE(RAddAFToF) {
+        const double sum = acc_r + READ_F(ip->b);
+        out64(ip) = sum;
+        *static_cast<float*>(const_cast<void*>(ip->dst.p)) = static_cast<float>(sum);
+        CONTINUE_AT(ip->target);
+    }
     REAL_RECORD(RAdd, a + b, TO_REAL)
     REAL_RECORD(RSub, a - b, TO_REAL)
     REAL_RECORD(RMul, a * b, TO_REAL)

@@ -4,6 +4,7 @@
 // (strings, functions, subscripts that are not plain operands, indices
 // outside their tables), becomes a call of its handler.
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "runtime/core/core_statements.h"
@@ -276,6 +277,7 @@ private:
                 return;
             }
         }
+        if (fuse_sum_store(source, dest, dest_end)) return;
         if (source.type == FastOperand::Float64 &&
             (dest.type == FastOperand::Float32 || dest.type == FastOperand::Int32)) {
             const bool just = just_written(source);
@@ -299,6 +301,34 @@ private:
         insn.pc = static_cast<uint16_t>(source_end);
         insn.next = static_cast<uint16_t>(dest_end);
         insn.target = static_cast<uint16_t>(dest_end);
+    }
+
+    // The last record and the store of its result as one instruction, where
+    // they are a sum of the kinds the threaded loop has that for.
+    bool fuse_sum_store(const FastOperand& source, const FastOperand& dest, size_t dest_end) {
+        if (source.type != FastOperand::Float64 || code_.empty()) return false;
+        ThreadedInsn& last = code_.back();
+        if (last.out != source.p) return false;
+        uint16_t fused = 0;
+        bool swap = false;
+        if (dest.type == FastOperand::Int32) {
+            switch (last.op) {
+            case kTRAddLE: fused = kTRAddLEToL; break;
+            case kTRAddLI: fused = kTRAddLIToL; break;
+            case kTRAddEL: fused = kTRAddLEToL; swap = true; break;  // a sum either way round
+            case kTRAddIL: fused = kTRAddLIToL; swap = true; break;
+            default: return false;
+            }
+        } else if (dest.type == FastOperand::Float32 && last.op == kTRAddAF) {
+            fused = kTRAddAFToF;
+        } else {
+            return false;
+        }
+        if (swap) std::swap(last.a, last.b);
+        last.op = fused;
+        last.dst = dest;
+        last.target = static_cast<uint16_t>(dest_end);
+        return true;
     }
 
     // A call with plain numeric arguments: its plan found once, here.
