@@ -21,7 +21,8 @@ inline constexpr int kRealTypedKinds = 6;
 // the counted loop's step, a planned procedure call (CallDirect: all its
 // arguments 16-bit entries), the procedure return. Records: integer-mode operators on any operands
 // (I*) and on two 16-bit entries (I*PP, with ...Store also copying the result
-// into an entry: a variable updated from itself), real-mode operators to a
+// into an entry: a variable updated from itself; IAddStore, ISubStore: any
+// operands, the result stored as the assignment stores it), real-mode operators to a
 // real or an integer temporary (R*FF to R*EE: typed operands, above, to a
 // real temporary), and the general record.
 // Assignment: a value loaded, then stored; a 16-bit entry copied to another;
@@ -34,7 +35,7 @@ inline constexpr int kRealTypedKinds = 6;
     X(Handler) X(Continue) X(Jump) X(Branch) X(LoopStep) X(Call) X(CallDirect) X(Return)                        \
     X(IAdd) X(ISub) X(IMul) X(IDiv) X(IMod) X(IOr) X(IAnd) X(ILt) X(IEq) X(IGt) X(IGe) X(ILe) X(INe)     \
     X(IAddPP) X(ISubPP) X(IMulPP) X(IModPP)                                                              \
-    X(IAddPPStore) X(ISubPPStore) X(IMulPPStore) X(IModPPStore)                                          \
+    X(IAddPPStore) X(ISubPPStore) X(IMulPPStore) X(IModPPStore) X(IAddStore) X(ISubStore)                \
     X(IRecord)                                                                                           \
     X(RAdd) X(RSub) X(RMul) X(RDiv) X(RAddI) X(RSubI) X(RMulI) X(RDivI) X(RRecord)                      \
     VEX_REAL_TYPED_OPS(X, RAdd) VEX_REAL_TYPED_OPS(X, RSub) VEX_REAL_TYPED_OPS(X, RMul)                  \

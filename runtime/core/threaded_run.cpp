@@ -253,6 +253,21 @@ dispatch:
     INTEGER_ENTRIES(ISubPP, a - b)
     INTEGER_ENTRIES(IMulPP, a * b)
     INTEGER_DIVIDING(IModPP, a % b, entry16)
+    // The record, then the store of its temporary, each with the counter
+    // where the instruction pair would have it.
+#define INTEGER_RECORD_STORE(name, expr)             \
+    CASE(name) {                                     \
+        rt.pc = ip->pc;                              \
+        const int a = i16(rt, ip->a);                \
+        const int b = i16(rt, ip->b);                \
+        const int16_t v = static_cast<int16_t>(expr); \
+        out16(ip) = v;                               \
+        rt.pc = ip->next;                            \
+        store16(rt, ip->dst, v);                     \
+        CONTINUE_AT(ip->target);                     \
+    }
+    INTEGER_RECORD_STORE(IAddStore, a + b)
+    INTEGER_RECORD_STORE(ISubStore, a - b)
     INTEGER_ENTRIES_STORE(IAddPPStore, a + b)
     INTEGER_ENTRIES_STORE(ISubPPStore, a - b)
     INTEGER_ENTRIES_STORE(IMulPPStore, a * b)

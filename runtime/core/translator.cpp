@@ -277,6 +277,18 @@ private:
                 return;
             }
         }
+        if (integer && source.kind == kIntTemp && source.type == FastOperand::Int16 && !code_.empty()) {
+            // An integer sum or difference and its store: one instruction.
+            ThreadedInsn& last = code_.back();
+            const uint16_t fused = last.op == kTIAdd ? kTIAddStore : last.op == kTISub ? kTISubStore : 0;
+            if (fused && last.out == source.p) {
+                last.op = fused;
+                last.dst = dest;
+                last.next = static_cast<uint16_t>(dest_end);
+                last.target = static_cast<uint16_t>(dest_end);
+                return;
+            }
+        }
         if (fuse_sum_store(source, dest, dest_end)) return;
         if (source.type == FastOperand::Float64 &&
             (dest.type == FastOperand::Float32 || dest.type == FastOperand::Int32)) {
