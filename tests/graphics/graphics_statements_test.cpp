@@ -6,6 +6,7 @@
 
 #include "console/console_run.h"
 #include "platform/fonts/rom_fonts.h"
+#include "platform/video/display_picture.h"
 
 namespace vex::test {
 namespace {
@@ -482,6 +483,44 @@ TEST(GraphicsDemo, DrawsWhatTheReadmeShows) {
     r = run_process("compare -metric AE " + shell_quote(png) + " " +
                     shell_quote(std::string(VEX_SOURCE_DIR) + "/docs/graphics-demo.png") + " null: 2>&1");
     EXPECT_EQ(r.out, "0") << r.err;
+}
+
+}  // namespace
+}  // namespace vex::test
+
+namespace vex::test {
+namespace {
+
+TEST(MouseInGraphics, PixelPositionsAndThePointerOverThePicture) {
+    // After the mode change the reset gives the driver the screen in pixels;
+    // the pointer is drawn over the framebuffer while the program waits.
+    const std::string dir = make_temp_dir();
+    const std::string png = dir + "/pointer.png";
+    ConsoleRun run(R"(.int present mx my
+.string k
+    screen #12, #0, #0, #0
+    line 0, #0, #0, 0, #639, #479, #1, 2, #0
+    let mousereset(), i:present
+    print #"go"
+    input s:k
+    let mousex(), i:mx
+    let mousey(), i:my
+    end
+)",
+                   "{WaitText go}{Mouse 630 470}{Snap " + png + "}{Enter}", [](platform::Machine& m) { m.mouse.installed = true; });
+    ASSERT_EQ(run.result.error_code, 0) << run.err;
+    EXPECT_EQ(run.integer(1), -1);
+    EXPECT_EQ(run.integer(2), 630);
+    EXPECT_EQ(run.integer(3), 470);
+    auto r = run_process("convert " + shell_quote(png) +
+                         " -format '%[hex:u.p{630,470}] %[hex:u.p{631,473}] %[hex:u.p{100,100}]' info:");
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.out, "000000 FFFFFF 0000AA") << "the arrow's outline at its tip, its body, the blue box";
+    // Beyond the mode's range the driver keeps the pointer on the screen.
+    ConsoleRun edge(".int a\n.string b\n    screen #9, #0, #0, #0\n    let mousereset(), i:1\n    print #\"go\"\n    input s:1\n    end\n",
+                    "{WaitText go}{Mouse 5000 5000}{Enter}", [](platform::Machine& m) { m.mouse.installed = true; });
+    EXPECT_EQ(edge.machine.mouse.x(), 639);
+    EXPECT_EQ(edge.machine.mouse.y(), 349);
 }
 
 }  // namespace
