@@ -14,7 +14,8 @@ BUILD_PACKAGES+=(musl-tools)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # Peers the tests compare with.
 # socat: the far end of the serial ports (pty pairs, TCP peers).
-TEST_PACKAGES=(python3 imagemagick tmux socat)
+# python3-pil: a second reader and writer of BMP files for the screen image tests.
+TEST_PACKAGES=(python3 imagemagick python3-pil tmux socat)
 
 want=("${BUILD_PACKAGES[@]}" "${FONT_AND_PICTURE_PACKAGES[@]}")
 if [ "${1:-}" != "--build-only" ]; then
