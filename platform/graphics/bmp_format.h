@@ -104,6 +104,7 @@ public:
 
 private:
     bool next_byte(uint8_t& b);
+    void take_end_of_line();
     void store(int64_t i, uint8_t value);
 
     BmpInput& in_;
@@ -115,6 +116,8 @@ private:
     std::array<uint8_t, kBmpRowBufferSize> row_{};
     std::array<uint8_t, kBmpBlockSize> block_{};
     uint32_t block_len_ = 0, block_pos_ = 0;
+    uint8_t hold_[2] = {};  // bytes looked at and given back, the last first
+    int held_ = 0;
 };
 
 }  // namespace vex::platform::graphics

@@ -25,6 +25,10 @@ BmpRowDecoder::BmpRowDecoder(BmpInput& in, const BmpInfo& info)
 }
 
 bool BmpRowDecoder::next_byte(uint8_t& b) {
+    if (held_ > 0) {
+        b = hold_[--held_];
+        return true;
+    }
     if (block_pos_ == block_len_) {
         block_len_ = in_.read(block_.data(), kBmpBlockSize);
         block_pos_ = 0;
@@ -98,7 +102,26 @@ BmpResult BmpRowDecoder::next_row() {
         }
         }
     }
+    // Writers that pad a row's pixels to its stored size still end it with
+    // an end-of-line code, which belongs to this row, not the next.
+    take_end_of_line();
     return kBmpOk;
+}
+
+void BmpRowDecoder::take_end_of_line() {
+    uint8_t a, b;
+    if (!next_byte(a)) return;
+    if (!next_byte(b)) {
+        hold_[held_++] = a;
+        return;
+    }
+    if (a == 0 && b == 0) return;
+    if (a == 0 && b == 1) {
+        finished_ = true;
+        return;
+    }
+    hold_[held_++] = b;  // given back, read again first
+    hold_[held_++] = a;
 }
 
 uint32_t BmpRowDecoder::pixel(int64_t i) const {

@@ -350,6 +350,15 @@ TEST(BmpLoad, CompressedRows) {
     EXPECT_EQ(screen.at(0, 0), 7);
     EXPECT_EQ(screen.at(1, 0), 0);
     EXPECT_EQ(screen.at(3, 1), 2);
+    // A row padded past its width, as ImageMagick writes them, still ends at
+    // its own end-of-line code.
+    const Bytes padded = bitmap(3, 2, 8, 1, {4, 6, 0, 0, 4, 8, 0, 0, 0, 1});
+    RecordingScreen both;
+    ASSERT_EQ(load(padded, request(0, 0, 0, 0, 3, 2, 1), both).code, lib::kBmpOk);
+    for (int x = 0; x < 3; ++x) {
+        EXPECT_EQ(both.at(x, 1), 6);
+        EXPECT_EQ(both.at(x, 0), 8);
+    }
     // An end-of-bitmap code ends the picture: the rows above it stay undrawn.
     const Bytes early = bitmap(2, 3, 8, 1, {2, 6, 0, 1, 2, 7, 0, 0});
     RecordingScreen ended;
