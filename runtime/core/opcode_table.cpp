@@ -6,8 +6,9 @@
 #include "runtime/console/console_statements.h"
 #include "runtime/core/core_statements.h"
 #include "runtime/files/file_statements.h"
-#include "runtime/graphics/graphics_statements.h"
 #include "runtime/functions/random.h"
+#include "runtime/graphics/graphics_statements.h"
+#include "runtime/sound/sound_statements.h"
 #include "runtime/windows/windows_statements.h"
 
 namespace vex {
@@ -58,7 +59,7 @@ constexpr Row kRows[] = {
     {35, {"loadimage", "eeeeeeeeeee", graphics::stmt_image_load, "graphics", "load screen image file"}},
     {36, {"saveimage", "eeeeeeee", graphics::stmt_image_save, "graphics", "save screen image file"}},
     {37, {"shell", "e", files::stmt_shell, "files", "run DOS command"}},
-    {38, {"tone", "ee", nullptr, "sound", "tone"}},
+    {38, {"tone", "ee", sound::stmt_tone, "sound", "tone"}},
     {39, {"ignore.39", "eeee", stmt_ignored, "core", "accepted and ignored"}},
     {40, {"ignore.40", "e", stmt_ignored, "core", "accepted and ignored"}},
     {41, {"ignore.41", "eeeeeeeee", stmt_ignored, "core", "accepted and ignored"}},
@@ -80,7 +81,7 @@ constexpr Row kRows[] = {
     {57, {"wclose", "e", windows::stmt_window_close, "windows", "close window"}},
     {58, {"wselect", "e", windows::stmt_window_select, "windows", "select window"}},
     {59, {"ignore.59", "eeeeeeeee", stmt_ignored, "core", "accepted and ignored"}},
-    {60, {"play", "ee", nullptr, "sound", "play digitised sound"}},
+    {60, {"play", "ee", sound::stmt_play, "sound", "play digitised sound"}},
     {61, {"let", "ee", stmt_let, "core", "assignment"}},
     {62, {"lock", "beee", files::stmt_lock, "files", "lock or unlock file region"}},
     {200, {"print", "e", console::stmt_print_line, "console", "print an item, then a newline"}},
@@ -108,7 +109,9 @@ constexpr Row kRows[] = {
     {231, {"close", "e", files::stmt_close, "files", "close file channel"}},
     {232, {"fprint", "e", console::stmt_channel_print_line, "console", "print to file channel, then a newline"}},
     {234, {"fprint.semi", "e", console::stmt_channel_print_semicolon, "console", "print to file channel"}},
-    {235, {"fprint.comma", "e", console::stmt_channel_print_comma, "console", "print to file channel, then pad to the zone"}},
+    {235,
+     {"fprint.comma", "e", console::stmt_channel_print_comma, "console",
+      "print to file channel, then pad to the zone"}},
     {236, {"channel", "e", console::stmt_channel_select, "console", "select file channel"}},
     {237, {"input.semi", "e", console::stmt_input, "console", "input into a variable"}},
     {238, {"finput", "e", files::stmt_item_input, "files", "input from file channel"}},
