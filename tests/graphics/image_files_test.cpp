@@ -61,9 +61,10 @@ Rgb screen_colours(ConsoleRun& run, int x0, int y0, int w, int h) {
     return out;
 }
 
-Rgb magick_view(const std::string& file) {
+// What ImageMagick makes of `file` after the operations `ops`.
+Rgb magick_view(const std::string& file, const std::string& ops = {}) {
     Rgb p;
-    const ProcessResult txt = run_process("convert " + shell_quote(file) + " -depth 8 txt:-");
+    const ProcessResult txt = run_process("convert " + shell_quote(file) + " " + ops + " -depth 8 txt:-");
     EXPECT_EQ(txt.exit_status, 0) << "ImageMagick (scripts/install-deps.sh installs it): " << txt.err;
     std::istringstream lines(txt.out);
     std::string line;
@@ -211,6 +212,77 @@ TEST(ImageFiles, FilesOfEveryKindTheyWriteLoadPixelForPixel) {
         expect_same(screen_colours(run, 7, 3, peer.width, peer.height), peer, "loaded");
         EXPECT_EQ(run.machine.graphics.get_pixel(7 + peer.width, 3), 0) << "nothing right of the picture";
     }
+}
+
+// ImageMagick's sampling with the offset at the end of each cell takes
+// the last pixel of every group, as the reduction does; with the part cut
+// so that its bottom row is the bitmap's, the rows kept are the same too.
+TEST(ImageFiles, ScaledPartsAgreeWithImageMagickSampling) {
+    const std::string dir = make_temp_dir();
+    const ProcessResult made = run_process(
+        "convert -size 45x27 +antialias xc:'#0000C0' -fill '#FF0000' -draw 'rectangle 3,2 20,14' -fill '#00FF00' "
+        "-draw 'line 0,26 44,0' -fill '#FFFF00' -draw 'line 0,0 44,26' -fill '#C0C000' -draw 'circle 30,18 34,18' "
+        "-fill '#FFFFFF' -draw 'point 44,26' -type palette -colors 16 -compress none BMP3:" +
+        shell_quote(dir + "/S.BMP"));
+    ASSERT_EQ(made.exit_status, 0) << made.err;
+    const struct {
+        int sx, sy, w, h, hs, vs;
+        const char* ops;  // the same part and scale for ImageMagick
+    } cases[] = {
+        {4, 3, 20, 15, 1, 1, "-crop 20x15+4+3"},
+        {4, 3, 20, 15, 3, 2, "-crop 20x15+4+3 +repage -sample 300%x200%"},
+        {0, 0, 45, 27, -3, -3, "-sample 15x9!"},
+        {5, 0, 30, 27, -2, 3, "-crop 30x27+5+0 +repage -sample 15x81!"},
+        // W = 100 is cut to the 35 columns right of SX; 27 rows halved keep
+        // the rows 2, 4, ... 26 from the top.
+        {10, 0, 100, 27, -4, -2, "-crop 32x26+10+1 +repage -sample 8x13!"},
+        {0, 0, 45, 27, 0, -1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ops);
+        const Rgb peer = magick_view(dir + "/S.BMP", std::string("-define sample:offset=99 ") + c.ops + " +repage");
+        ConsoleRun run("    screen #12, #0, #0, #0\n    loadimage #\"S.BMP\", #0, #7, #3, #" + std::to_string(c.sx) +
+                           ", #" + std::to_string(c.sy) + ", #" + std::to_string(c.w) + ", #" + std::to_string(c.h) +
+                           ", #0, #" + std::to_string(c.hs) + ", #" + std::to_string(c.vs) + "\n    end\n",
+                       {}, on_drive(dir));
+        ASSERT_EQ(run.result.error_code, 0) << run.err;
+        expect_same(screen_colours(run, 7, 3, peer.width, peer.height), peer, "loaded");
+        EXPECT_EQ(run.machine.graphics.get_pixel(7 + peer.width, 3 + peer.height / 2), 0) << "nothing right of it";
+        EXPECT_EQ(run.machine.graphics.get_pixel(7 + peer.width / 2, 3 + peer.height), 0) << "nothing below it";
+    }
+}
+
+// Neither peer writes RLE4, so the file is made here: runs of two different
+// nibbles, absolute runs of odd and even length, a row that is one run of
+// the full width and one run past it.
+TEST(ImageFiles, Rle4FilesLoadAsImageMagickReadsThem) {
+    const std::string dir = make_temp_dir();
+    // The colours of mode 12's palette table, blue, green, red, 0.
+    const uint32_t rgb[16] = {0x000000, 0x0000C0, 0x00C000, 0x00C0C0, 0xC00000, 0xC000C0, 0xC0C000, 0xC0C0C0,
+                              0x606060, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
+    std::string table;
+    for (uint32_t c : rgb) table += {char(c & 0xFF), char(c >> 8 & 0xFF), char(c >> 16), '\0'};
+    const std::string rows = std::string("\x05\x3A\x00\x05\x12\x34\x50\x00\x03\xFF\x00\x00", 12) +  // 5 + 5 + 3
+                             std::string("\x00\x04\x9B\xCD\x04\xE1\x05\x77\x00\x00", 10) +          // 4 + 4 + 5
+                             std::string("\x0F\x8F\x00\x00", 4) +                                  // 15 alternating
+                             std::string("\x00\x0D\x01\x23\x45\x67\x89\xAB\xC0\x00\x00\x00", 12) +  // 13 absolute
+                             std::string("\x02\x44\x00\x03\x56\x70\x08\x9C\x00\x00\x00\x01", 12);   // 2 + 3 + 8
+    auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    std::string file = "BM" + le32(118 + static_cast<uint32_t>(rows.size())) + le32(0) + le32(118) + le32(40) +
+                       le32(13) + le32(5) + std::string("\x01\x00\x04\x00", 4) + le32(2) +
+                       le32(static_cast<uint32_t>(rows.size()) - 2) + le32(0) + le32(0) + le32(0) + le32(0);
+    file += table + rows;
+    write_file(dir + "/R4.BMP", file);
+    const Rgb peer = magick_view(dir + "/R4.BMP");
+    ASSERT_EQ(peer.width, 13);
+    ASSERT_EQ(peer.height, 5);
+    EXPECT_EQ(peer.pixels[13 * 4 + 1], 0x00FF00u) << "the bottom row's second pixel, nibble A of 3A";
+    ConsoleRun run("    screen #12, #0, #0, #0\n    loadimage #\"R4.BMP\", #0, #7, #3, #0, #0, #500, #400, #0, #1, #1\n"
+                   "    end\n",
+                   {}, on_drive(dir));
+    ASSERT_EQ(run.result.error_code, 0) << run.err;
+    expect_same(screen_colours(run, 7, 3, 13, 5), peer, "loaded");
+    EXPECT_EQ(run.machine.graphics.get_pixel(7 + 13, 3), 0) << "the row past its width is cut";
 }
 
 TEST(ImageFiles, DamagedFilesGiveTheirErrors) {
