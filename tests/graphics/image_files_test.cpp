@@ -264,7 +264,7 @@ TEST(ImageFiles, Rle4FilesLoadAsImageMagickReadsThem) {
     for (uint32_t c : rgb) table += {char(c & 0xFF), char(c >> 8 & 0xFF), char(c >> 16), '\0'};
     const std::string rows = std::string("\x05\x3A\x00\x05\x12\x34\x50\x00\x03\xFF\x00\x00", 12) +  // 5 + 5 + 3
                              std::string("\x00\x04\x9B\xCD\x04\xE1\x05\x77\x00\x00", 10) +          // 4 + 4 + 5
-                             std::string("\x0F\x8F\x00\x00", 4) +                                  // 15 alternating
+                             std::string("\x0F\x8F\x00\x00", 4) +                                   // 15 alternating
                              std::string("\x00\x0D\x01\x23\x45\x67\x89\xAB\xC0\x00\x00\x00", 12) +  // 13 absolute
                              std::string("\x02\x44\x00\x03\x56\x70\x08\x9C\x00\x00\x00\x01", 12);   // 2 + 3 + 8
     auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
@@ -277,9 +277,10 @@ TEST(ImageFiles, Rle4FilesLoadAsImageMagickReadsThem) {
     ASSERT_EQ(peer.width, 13);
     ASSERT_EQ(peer.height, 5);
     EXPECT_EQ(peer.pixels[13 * 4 + 1], 0x00FF00u) << "the bottom row's second pixel, nibble A of 3A";
-    ConsoleRun run("    screen #12, #0, #0, #0\n    loadimage #\"R4.BMP\", #0, #7, #3, #0, #0, #500, #400, #0, #1, #1\n"
-                   "    end\n",
-                   {}, on_drive(dir));
+    ConsoleRun run(
+        "    screen #12, #0, #0, #0\n    loadimage #\"R4.BMP\", #0, #7, #3, #0, #0, #500, #400, #0, #1, #1\n"
+        "    end\n",
+        {}, on_drive(dir));
     ASSERT_EQ(run.result.error_code, 0) << run.err;
     expect_same(screen_colours(run, 7, 3, 13, 5), peer, "loaded");
     EXPECT_EQ(run.machine.graphics.get_pixel(7 + 13, 3), 0) << "the row past its width is cut";
