@@ -69,7 +69,9 @@ BmpResult BmpRowDecoder::next_row() {
     const bool rle4 = info_.compression == kBmpRle4;
     const int64_t wanted = int64_t{info_.width} + 1;
     int64_t filled = 0;
-    while (filled < wanted) {
+    // Every row takes at least one code, even with a width below 0: a row
+    // that read nothing would let a huge height spin without an end.
+    do {
         uint8_t count, value;
         if (!next_byte(count) || !next_byte(value)) return kBmpEndsEarly;
         if (count > 0) {  // an encoded run
@@ -101,7 +103,7 @@ BmpResult BmpRowDecoder::next_row() {
             filled += n;
         }
         }
-    }
+    } while (filled < wanted);
     // Writers that pad a row's pixels to its stored size still end it with
     // an end-of-line code, which belongs to this row, not the next.
     take_end_of_line();

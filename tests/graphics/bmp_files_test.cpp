@@ -441,6 +441,13 @@ TEST(BmpLoad, DamagedAndHostileFiles) {
             c.check(screen);
         }
     }
+    // Each compressed row takes a code however narrow it claims to be, so
+    // the rows below the part end with the data instead of spinning.
+    RecordingScreen narrow;
+    MemoryInput input(bitmap(-5, 0x7FFFFFF0, 8, 1, {2, 5, 0, 0, 3, 1}));
+    EXPECT_EQ(lib::load_bmp(input, request(0, 0, 0, 0, 5, 2), narrow).code, lib::kBmpEndsEarly);
+    EXPECT_EQ(narrow.draws, 0);
+    EXPECT_GE(input.reads, 2) << "the data was read to its end";
 }
 
 }  // namespace
