@@ -39,22 +39,27 @@ std::string real(Input& in) {
 std::string statement(Input& in) {
     const std::string step = std::to_string(in.byte() % 3), step2 = std::to_string(in.byte() % 3);
     switch (in.byte() % 12) {
-    case 0: return "line " + step + ", " + coordinate(in) + ", " + coordinate(in) + ", " + step2 + ", " +
-                   coordinate(in) + ", " + coordinate(in) + ", " + small(in) + ", " + std::to_string(in.byte() % 3) + ", #0";
-    case 1: return "circle " + step + ", " + coordinate(in) + ", " + coordinate(in) + ", " + real(in) + ", " + small(in) +
-                   ", " + real(in) + ", " + real(in) + ", " + ((in.byte() & 1) ? "#32001.0" : real(in));
+    case 0:
+        return "line " + step + ", " + coordinate(in) + ", " + coordinate(in) + ", " + step2 + ", " + coordinate(in) +
+               ", " + coordinate(in) + ", " + small(in) + ", " + std::to_string(in.byte() % 3) + ", #0";
+    case 1:
+        return "circle " + step + ", " + coordinate(in) + ", " + coordinate(in) + ", " + real(in) + ", " + small(in) +
+               ", " + real(in) + ", " + real(in) + ", " + ((in.byte() & 1) ? "#32001.0" : real(in));
     case 2: return "paint 0, " + coordinate(in) + ", " + coordinate(in) + ", " + small(in) + ", " + small(in) + ", #0";
     case 3: return "pset 0, " + coordinate(in) + ", " + coordinate(in) + ", " + small(in);
     case 4: return "preset 0, " + coordinate(in) + ", " + coordinate(in) + ", #32001";
-    case 5: return "gget " + step + ", " + coordinate(in) + ", " + coordinate(in) + ", " + step2 + ", " + coordinate(in) +
-                   ", " + coordinate(in) + ", ai:img[#" + std::to_string(in.byte() % 64) + "]";
-    case 6: return "gput " + step + ", " + coordinate(in) + ", " + coordinate(in) + ", ai:img[#" +
-                   std::to_string(in.byte() % 64) + "], " + std::to_string(in.byte() % 9);
+    case 5:
+        return "gget " + step + ", " + coordinate(in) + ", " + coordinate(in) + ", " + step2 + ", " + coordinate(in) +
+               ", " + coordinate(in) + ", ai:img[#" + std::to_string(in.byte() % 64) + "]";
+    case 6:
+        return "gput " + step + ", " + coordinate(in) + ", " + coordinate(in) + ", ai:img[#" +
+               std::to_string(in.byte() % 64) + "], " + std::to_string(in.byte() % 9);
     case 7: return "palette " + coordinate(in) + ", #" + std::to_string(in.word()) + "L";
     case 8: return "color2 " + small(in) + ", " + small(in);
-    case 9: return "fontdef " + small(in) + ", #" + std::to_string(in.byte() % 80) +
-                   ", #0, #0, #0, #0, #0, #0, #0, #0, #0, #0, #0, " + small(in) + ", #\"" +
-                   std::to_string(in.byte() % 12) + "\"";
+    case 9:
+        return "fontdef " + small(in) + ", #" + std::to_string(in.byte() % 80) +
+               ", #0, #0, #0, #0, #0, #0, #0, #0, #0, #0, #0, " + small(in) + ", #\"" + std::to_string(in.byte() % 12) +
+               "\"";
     case 10: return "font " + small(in);
     default: return "print.semi #\"Ag\\n\"";
     }
@@ -75,9 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     vex::platform::Machine machine;
     machine.stdio = std::make_unique<vex::platform::MemoryStdio>("x");
-    static const vex::platform::graphics::Adapter kAdapters[] = {
-        vex::platform::graphics::Adapter::Vga, vex::platform::graphics::Adapter::Ega,
-        vex::platform::graphics::Adapter::Cga};
+    static const vex::platform::graphics::Adapter kAdapters[] = {vex::platform::graphics::Adapter::Vga,
+                                                                 vex::platform::graphics::Adapter::Ega,
+                                                                 vex::platform::graphics::Adapter::Cga};
     machine.graphics.set_adapter(kAdapters[size % 3]);
     vex::Runtime rt(machine, vex::RunOptions{2000, false});
     vex::run_program_bytes(rt, image, std::nullopt);

@@ -24,13 +24,13 @@ public:
 };
 
 struct BmpLoadRequest {
-    int x = 0, y = 0;                    // screen position of the top-left corner
-    int source_x = 0, source_y = 0;      // the part of the bitmap, from its top-left corner
+    int x = 0, y = 0;                // screen position of the top-left corner
+    int source_x = 0, source_y = 0;  // the part of the bitmap, from its top-left corner
     int width = 0, height = 0;
-    int colour_switch = 0;               // 0: match colours; else value v draws colour v mod 16
-    int h_scale = 1, v_scale = 1;        // 2 or more enlarges, -2 or less reduces
+    int colour_switch = 0;         // 0: match colours; else value v draws colour v mod 16
+    int h_scale = 1, v_scale = 1;  // 2 or more enlarges, -2 or less reduces
     int screen_width = 640, screen_height = 480;
-    const uint8_t* palette = nullptr;    // 16 entries of blue, green, red, 0
+    const uint8_t* palette = nullptr;  // 16 entries of blue, green, red, 0
 };
 
 struct BmpOutcome {

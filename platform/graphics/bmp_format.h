@@ -22,9 +22,9 @@ enum BmpResult : uint16_t {
 constexpr uint32_t kBmpFileHeaderSize = 14;
 constexpr uint32_t kBmpInfoHeaderSize = 40;
 constexpr uint32_t kBmpSavedHeadersSize = 118;  // file header, info header, 16 colours
-constexpr uint32_t kBmpHeaderReadSize = 2048;    // info header and colour table, as read
+constexpr uint32_t kBmpHeaderReadSize = 2048;   // info header and colour table, as read
 constexpr uint32_t kBmpRowBufferSize = 2048;
-constexpr uint32_t kBmpBlockSize = 128;           // compressed data is read in blocks of this
+constexpr uint32_t kBmpBlockSize = 128;  // compressed data is read in blocks of this
 
 enum BmpCompression : uint32_t { kBmpNone = 0, kBmpRle8 = 1, kBmpRle4 = 2 };
 

@@ -32,9 +32,10 @@ std::string file_name(const StrBuf& name) {
 // As the file channels report a file that cannot be opened.
 uint16_t open_error_code(DosError e) {
     switch (e) {
-    case DosError::kAccessDenied: case DosError::kInvalidAccess: case DosError::kSharingViolation:
-    case DosError::kLockViolation:
-        return 1052;
+    case DosError::kAccessDenied:
+    case DosError::kInvalidAccess:
+    case DosError::kSharingViolation:
+    case DosError::kLockViolation: return 1052;
     default: return 1000;
     }
 }
@@ -214,7 +215,8 @@ void stmt_image_save(Runtime& rt) {
     const bool closed = file.close();
     if (outcome.code != lib::kBmpOk) runtime_error(rt, outcome.code, std::string(outcome.why) + ": " + path);
     // A picture the disk did not take is not reported as saved.
-    if (!written || !closed) runtime_error(rt, kErrWriteRefused, "the screen image file was not written whole: " + path);
+    if (!written || !closed)
+        runtime_error(rt, kErrWriteRefused, "the screen image file was not written whole: " + path);
 }
 
 }  // namespace vex::graphics

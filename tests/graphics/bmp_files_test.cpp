@@ -120,7 +120,8 @@ Bytes bitmap8(int w, int h, const std::function<int(int, int)>& value) {
     const int stride = (w + 3) / 4 * 4;
     Bytes data(static_cast<size_t>(stride) * h, 0);
     for (int r = 0; r < h; ++r) {
-        for (int c = 0; c < w; ++c) data[static_cast<size_t>(h - 1 - r) * stride + c] = static_cast<uint8_t>(value(c, r));
+        for (int c = 0; c < w; ++c)
+            data[static_cast<size_t>(h - 1 - r) * stride + c] = static_cast<uint8_t>(value(c, r));
     }
     return bitmap(w, h, 8, 0, data);
 }
@@ -153,7 +154,7 @@ TEST(Rle4Encoding, RowsAsCodes) {
         {{1, 1, 2}, {0x02, 0x11, 0x01, 0x22, 0, 0}},
         {{3, 4}, {0x01, 0x33, 0x01, 0x44, 0, 0}},
         {{1, 2, 3, 4, 5}, {0x00, 0x05, 0x12, 0x34, 0x50, 0x00, 0, 0}},
-        {{1, 2, 3, 4}, {0x00, 0x04, 0x12, 0x34, 0, 0}},       // two bytes of data: no padding
+        {{1, 2, 3, 4}, {0x00, 0x04, 0x12, 0x34, 0, 0}},              // two bytes of data: no padding
         {{1, 2, 3, 0}, {0x00, 0x03, 0x12, 0x30, 0x01, 0x00, 0, 0}},  // the last 0 equals the 0 after the row
         {{}, {0, 0}},
     };
@@ -225,7 +226,8 @@ TEST(BmpSave, HeadersOfTheSmallestFiles) {
     EXPECT_EQ(lib::bmp_le32(&plain.data[2]), 122u);
     EXPECT_EQ(lib::bmp_le32(&plain.data[10]), 118u);
     EXPECT_EQ(lib::bmp_le32(&plain.data[34]), 4u);
-    EXPECT_EQ(Bytes(plain.data.begin() + 54, plain.data.begin() + 118), Bytes(default_palette(), default_palette() + 64));
+    EXPECT_EQ(Bytes(plain.data.begin() + 54, plain.data.begin() + 118),
+              Bytes(default_palette(), default_palette() + 64));
     EXPECT_EQ(Bytes(plain.data.begin() + 118, plain.data.end()), (Bytes{0xC0, 0, 0, 0}));
 
     screen.picture = [](int, int) { return 7; };
@@ -272,15 +274,23 @@ TEST(BmpLoad, SelectionClippingAndScaling) {
     } cases[] = {
         {"part of a row", wide, request(100, 50, 3, 0, 4, 1), {{100, 50, 3}, {101, 50, 4}, {102, 50, 5}, {103, 50, 6}}},
         {"width cut at the bitmap's edge", wide, request(0, 0, 10, 0, 50, 50), {{0, 0, 10}, {1, 0, 11}}},
-        {"reduced by 3: the last of each group", wide, request(0, 0, 1, 0, 10, 1, 1, -3), {{0, 0, 3}, {1, 0, 6}, {2, 0, 9}}},
+        {"reduced by 3: the last of each group",
+         wide,
+         request(0, 0, 1, 0, 10, 1, 1, -3),
+         {{0, 0, 3}, {1, 0, 6}, {2, 0, 9}}},
         {"enlarged by 2", wide, request(0, 0, 4, 0, 2, 1, 1, 2), {{0, 0, 4}, {1, 0, 4}, {2, 0, 5}, {3, 0, 5}}},
         {"rows 2 and 3 from the top", tall, request(7, 20, 0, 2, 1, 2), {{7, 20, 2}, {7, 21, 3}}},
-        {"every row twice", tall, request(0, 10, 0, 4, 1, 2, 1, 1, 2), {{0, 10, 4}, {0, 11, 4}, {0, 12, 5}, {0, 13, 5}}},
+        {"every row twice",
+         tall,
+         request(0, 10, 0, 4, 1, 2, 1, 1, 2),
+         {{0, 10, 4}, {0, 11, 4}, {0, 12, 5}, {0, 13, 5}}},
         // H = 5, VS = -2: the 1st, 3rd and 5th rows from the bottom, at Y + 1, Y, Y - 1.
         {"halved in height", tall, request(0, 10, 0, 1, 1, 5, 1, 1, -2), {{0, 11, 5}, {0, 10, 3}, {0, 9, 1}}},
         {"rows above the screen are not drawn", tall, request(0, -4, 0, 0, 1, 6), {{0, 0, 4}, {0, 1, 5}}},
         {"a screen position left of the screen draws nothing", wide, request(-1, 0, 0, 0, 12, 1), {}},
-        {"columns right of the screen are not drawn", wide, request(638, 0, 0, 0, 12, 1),
+        {"columns right of the screen are not drawn",
+         wide,
+         request(638, 0, 0, 0, 12, 1),
          {{638, 0, 0}, {639, 0, 1}, {640, 0, 2}}},
         {"a width of 0 after clipping", wide, request(0, 0, 12, 0, 5, 1), {}},
     };
@@ -305,7 +315,7 @@ TEST(BmpLoad, ColourMatchingAndPixelValues) {
     EXPECT_EQ(screen.at(0, 0), 1);  // blue
     EXPECT_EQ(screen.at(1, 0), 15);
     EXPECT_EQ(screen.at(2, 0), 9);  // 3 from light blue
-    EXPECT_EQ(screen.at(3, 0), 6);   // brown
+    EXPECT_EQ(screen.at(3, 0), 6);  // brown
     // Two entries alike: the lower number wins; nothing nearer than 765 keeps v.
     uint8_t black[64] = {};
     auto r = request(0, 0, 0, 0, 4, 1, 0);
@@ -397,28 +407,66 @@ TEST(BmpLoad, DamagedAndHostileFiles) {
         {"no signature", {'M', 'B', 1, 2, 3}, request(0, 0, 0, 0, 9, 9), lib::kBmpNoSignature, 0, {}},
         {"only a signature", {'B', 'M'}, request(0, 0, 0, 0, 9, 9), lib::kBmpBadHeader, 0, {}},
         {"a 12-byte header", os2, request(0, 0, 0, 0, 9, 9), lib::kBmpBadHeader, 0, {}},
-        {"compression 3", bitmap(2, 2, 8, 3, Bytes(8, 1)), request(0, 0, 0, 0, 9, 9), lib::kBmpUnknownCompression, 0, {}},
+        {"compression 3",
+         bitmap(2, 2, 8, 3, Bytes(8, 1)),
+         request(0, 0, 0, 0, 9, 9),
+         lib::kBmpUnknownCompression,
+         0,
+         {}},
         {"rows missing: the bottom row is drawn first", bitmap(3, 3, 8, 0, {1, 2, 3, 0}), request(0, 0, 0, 0, 3, 3),
          lib::kBmpEndsEarly, 3, [](const RecordingScreen& s) { EXPECT_EQ(s.at(2, 2), 3); }},
-        {"a delta code", bitmap(4, 2, 8, 1, {2, 5, 0, 2, 1, 1, 0, 0}), request(0, 0, 0, 0, 4, 2), lib::kBmpBadHeader, 0, {}},
-        {"compressed data cut short", bitmap(2, 2, 8, 1, {2, 5, 0, 0, 1}), request(0, 0, 0, 0, 2, 2),
-         lib::kBmpEndsEarly, 2, {}},
-        {"an absolute run cut short", bitmap(8, 1, 4, 2, {0, 8, 0x12}), request(0, 0, 0, 0, 8, 1), lib::kBmpEndsEarly, 0,
+        {"a delta code",
+         bitmap(4, 2, 8, 1, {2, 5, 0, 2, 1, 1, 0, 0}),
+         request(0, 0, 0, 0, 4, 2),
+         lib::kBmpBadHeader,
+         0,
+         {}},
+        {"compressed data cut short",
+         bitmap(2, 2, 8, 1, {2, 5, 0, 0, 1}),
+         request(0, 0, 0, 0, 2, 2),
+         lib::kBmpEndsEarly,
+         2,
+         {}},
+        {"an absolute run cut short",
+         bitmap(8, 1, 4, 2, {0, 8, 0x12}),
+         request(0, 0, 0, 0, 8, 1),
+         lib::kBmpEndsEarly,
+         0,
          {}},
         // Runs past the row and the buffer are dropped; the row is what fits.
         {"a run much longer than its row",
-         bitmap(3, 2, 8, 1, {255, 4, 255, 4, 255, 4, 255, 4, 255, 4, 0, 0, 2, 9, 0, 0}), request(0, 0, 0, 0, 3, 2),
-         lib::kBmpOk, 6, {}},
-        {"runs past the row buffer", bitmap(5000, 1, 8, 1, Bytes(40, 255)), request(0, 0, 0, 0, 640, 1), lib::kBmpOk, 640,
+         bitmap(3, 2, 8, 1, {255, 4, 255, 4, 255, 4, 255, 4, 255, 4, 0, 0, 2, 9, 0, 0}),
+         request(0, 0, 0, 0, 3, 2),
+         lib::kBmpOk,
+         6,
+         {}},
+        {"runs past the row buffer",
+         bitmap(5000, 1, 8, 1, Bytes(40, 255)),
+         request(0, 0, 0, 0, 640, 1),
+         lib::kBmpOk,
+         640,
          {}},
         {"absolute RLE4 runs past the row buffer", bitmap(9000, 1, 4, 2, long_absolute_runs(40)),
          request(0, 0, 0, 0, 9000, 1), lib::kBmpOk, 641, [](const RecordingScreen& s) { EXPECT_EQ(s.at(600, 0), 7); }},
-        {"huge width, one short row", bitmap(0x7FFFFFFF, 2, 8, 0, Bytes(3000, 3)), request(0, 0, 0, 0, 32767, 2),
-         lib::kBmpEndsEarly, 641, {}},
-        {"huge height: the rows below the selected part run out", bitmap(1, 0x7FFFFFF0, 8, 0, Bytes(4, 3)),
-         request(0, 0, 0, 0x7FFF, 1, 1), lib::kBmpEndsEarly, 0, {}},
+        {"huge width, one short row",
+         bitmap(0x7FFFFFFF, 2, 8, 0, Bytes(3000, 3)),
+         request(0, 0, 0, 0, 32767, 2),
+         lib::kBmpEndsEarly,
+         641,
+         {}},
+        {"huge height: the rows below the selected part run out",
+         bitmap(1, 0x7FFFFFF0, 8, 0, Bytes(4, 3)),
+         request(0, 0, 0, 0x7FFF, 1, 1),
+         lib::kBmpEndsEarly,
+         0,
+         {}},
         {"negative width", bitmap(-5, 2, 8, 0, Bytes(8, 3)), request(0, 0, 0, 0, 5, 2), lib::kBmpEndsEarly, 0, {}},
-        {"negative height draws nothing", bitmap(2, -2, 8, 0, Bytes(8, 3)), request(0, 0, 0, 0, 2, 2), lib::kBmpOk, 0, {}},
+        {"negative height draws nothing",
+         bitmap(2, -2, 8, 0, Bytes(8, 3)),
+         request(0, 0, 0, 0, 2, 2),
+         lib::kBmpOk,
+         0,
+         {}},
         {"colours used beyond 256: no table", many_colours, request(0, 0, 0, 0, 2, 1, 0), lib::kBmpOk, 2,
          [](const RecordingScreen& s) {
              EXPECT_EQ(s.at(0, 0), 5);

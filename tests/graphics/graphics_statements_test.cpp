@@ -600,7 +600,8 @@ TEST(MouseInGraphics, PixelPositionsAndThePointerOverThePicture) {
     let mousey(), i:my
     end
 )",
-                   "{WaitText go}{Mouse 630 470}{Snap " + png + "}{Enter}", [](platform::Machine& m) { m.mouse.installed = true; });
+                   "{WaitText go}{Mouse 630 470}{Snap " + png + "}{Enter}",
+                   [](platform::Machine& m) { m.mouse.installed = true; });
     ASSERT_EQ(run.result.error_code, 0) << run.err;
     EXPECT_EQ(run.integer(1), -1);
     EXPECT_EQ(run.integer(2), 630);
@@ -610,8 +611,10 @@ TEST(MouseInGraphics, PixelPositionsAndThePointerOverThePicture) {
     ASSERT_EQ(r.exit_status, 0) << r.err;
     EXPECT_EQ(r.out, "000000 FFFFFF 0000AA") << "the arrow's outline at its tip, its body, the blue box";
     // Beyond the mode's range the driver keeps the pointer on the screen.
-    ConsoleRun edge(".int a\n.string b\n    screen #9, #0, #0, #0\n    let mousereset(), i:1\n    print #\"go\"\n    input s:1\n    end\n",
-                    "{WaitText go}{Mouse 5000 5000}{Enter}", [](platform::Machine& m) { m.mouse.installed = true; });
+    ConsoleRun edge(
+        ".int a\n.string b\n    screen #9, #0, #0, #0\n    let mousereset(), i:1\n    print #\"go\"\n    input s:1\n   "
+        " end\n",
+        "{WaitText go}{Mouse 5000 5000}{Enter}", [](platform::Machine& m) { m.mouse.installed = true; });
     EXPECT_EQ(edge.machine.mouse.x(), 639);
     EXPECT_EQ(edge.machine.mouse.y(), 349);
 }

@@ -91,12 +91,13 @@ std::string pillow_python() {
 
 Rgb pillow_view(const std::string& file) {
     Rgb p;
-    const ProcessResult r = run_process(
-        pillow_python() + " -c 'import sys; from PIL import Image\n"
-                          "im = Image.open(sys.argv[1]).convert(\"RGB\")\n"
-                          "print(im.width, im.height)\n"
-                          "print(\" \".join(\"%02X%02X%02X\" % im.getpixel((x, y)) for y in range(im.height) for x in range(im.width)))' " +
-        shell_quote(file));
+    const ProcessResult r = run_process(pillow_python() +
+                                        " -c 'import sys; from PIL import Image\n"
+                                        "im = Image.open(sys.argv[1]).convert(\"RGB\")\n"
+                                        "print(im.width, im.height)\n"
+                                        "print(\" \".join(\"%02X%02X%02X\" % im.getpixel((x, y)) for y in "
+                                        "range(im.height) for x in range(im.width)))' " +
+                                        shell_quote(file));
     EXPECT_EQ(r.exit_status, 0) << r.err;
     std::istringstream in(r.out);
     in >> p.width >> p.height;
@@ -176,24 +177,28 @@ TEST(ImageFiles, ImageMagickAndPillowReadWhatIsSaved) {
 TEST(ImageFiles, FilesOfEveryKindTheyWriteLoadPixelForPixel) {
     const std::string dir = make_temp_dir();
     // Pictures in colours of the palette table of mode 12, so that matching finds each exactly.
-    const std::string sixteen = "-size 45x27 +antialias xc:'#0000C0' -fill '#FF0000' -draw 'rectangle 3,2 20,14' -fill '#00FF00' "
-                                "-draw 'line 0,26 44,0' -fill '#FFFFFF' -draw 'point 44,26' -fill '#C0C000' "
-                                "-draw 'circle 30,18 34,18'";
+    const std::string sixteen =
+        "-size 45x27 +antialias xc:'#0000C0' -fill '#FF0000' -draw 'rectangle 3,2 20,14' -fill '#00FF00' "
+        "-draw 'line 0,26 44,0' -fill '#FFFFFF' -draw 'point 44,26' -fill '#C0C000' "
+        "-draw 'circle 30,18 34,18'";
     const struct {
         const char* file;
         std::string make;  // shell command writing the file
     } kinds[] = {
-        {"M1.BMP", "convert -size 37x9 +antialias xc:black -fill white -draw 'line 0,0 36,8' -type bilevel -compress none BMP3:"},
+        {"M1.BMP",
+         "convert -size 37x9 +antialias xc:black -fill white -draw 'line 0,0 36,8' -type bilevel -compress none BMP3:"},
         {"M4.BMP", "convert " + sixteen + " -type palette -colors 16 -compress none BMP3:"},
         {"M8.BMP", "convert " + sixteen + " -type palette -define bmp:format=bmp3 -compress none BMP3:"},
         {"M8R.BMP", "convert " + sixteen + " -type palette -compress RLE BMP3:"},
-        {"P1.BMP", pillow_python() + " -c 'import sys; from PIL import Image, ImageDraw\n"
-                                     "im = Image.new(\"1\", (19, 11))\nImageDraw.Draw(im).line((0, 10, 18, 0), fill=1)\n"
-                                     "im.save(sys.argv[1])' "},
-        {"P8.BMP", pillow_python() + " -c 'import sys; from PIL import Image, ImageDraw\n"
-                                     "im = Image.new(\"RGB\", (33, 14), (0, 0, 192))\nd = ImageDraw.Draw(im)\n"
-                                     "d.rectangle((4, 3, 15, 9), fill=(96, 96, 96))\nd.point((32, 13), fill=(255, 255, 0))\n"
-                                     "im.quantize(16).save(sys.argv[1])' "},
+        {"P1.BMP", pillow_python() +
+                       " -c 'import sys; from PIL import Image, ImageDraw\n"
+                       "im = Image.new(\"1\", (19, 11))\nImageDraw.Draw(im).line((0, 10, 18, 0), fill=1)\n"
+                       "im.save(sys.argv[1])' "},
+        {"P8.BMP", pillow_python() +
+                       " -c 'import sys; from PIL import Image, ImageDraw\n"
+                       "im = Image.new(\"RGB\", (33, 14), (0, 0, 192))\nd = ImageDraw.Draw(im)\n"
+                       "d.rectangle((4, 3, 15, 9), fill=(96, 96, 96))\nd.point((32, 13), fill=(255, 255, 0))\n"
+                       "im.quantize(16).save(sys.argv[1])' "},
     };
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.file);
@@ -290,8 +295,12 @@ TEST(ImageFiles, DamagedFilesGiveTheirErrors) {
     const std::string dir = make_temp_dir();
     write_file(dir + "/NOTBMP.TXT", "MB not a bitmap");
     ASSERT_EQ(run_process("convert -size 4x3 xc:'#102030' BMP2:" + shell_quote(dir + "/OS2.BMP")).exit_status, 0);
-    ASSERT_EQ(run_process("convert -size 40x30 +antialias xc:'#0000C0' -fill '#FF0000' -draw 'line 0,0 39,29' -type palette "
-                          "-compress RLE BMP3:" + shell_quote(dir + "/RLE.BMP")).exit_status, 0);
+    ASSERT_EQ(
+        run_process("convert -size 40x30 +antialias xc:'#0000C0' -fill '#FF0000' -draw 'line 0,0 39,29' -type palette "
+                    "-compress RLE BMP3:" +
+                    shell_quote(dir + "/RLE.BMP"))
+            .exit_status,
+        0);
     std::string rle = read_file(dir + "/RLE.BMP");
     const size_t data = static_cast<uint8_t>(rle[10]) | static_cast<uint8_t>(rle[11]) << 8;  // as ImageMagick wrote it
     write_file(dir + "/CUT.BMP", rle.substr(0, data + (rle.size() - data) / 2));
@@ -344,7 +353,8 @@ TEST(ImageFiles, InTextModeTheFirstPixelEndsTheProgram) {
     // A rectangle of no pixels reads none and saves in text mode.
     ConsoleRun empty("    saveimage #0, #\"E.BMP\", #0, #0, #0, #5, #1, #0\n    end\n", {}, on_drive(dir));
     EXPECT_EQ(empty.result.exit_status, 0) << empty.err;
-    ConsoleRun rowless("    loadimage #\"T.BMP\", #0, #0, #0, #0, #0, #2, #2, #0, #1, #1\n    end\n", {}, on_drive(dir));
+    ConsoleRun rowless("    loadimage #\"T.BMP\", #0, #0, #0, #0, #0, #2, #2, #0, #1, #1\n    end\n", {},
+                       on_drive(dir));
     EXPECT_EQ(rowless.result.error_code, 1035) << "T.BMP has no rows: the error comes before a pixel";
     ASSERT_EQ(run_process("convert -size 2x2 xc:red -type palette BMP3:" + shell_quote(dir + "/R.BMP")).exit_status, 0);
     ConsoleRun load("    loadimage #\"R.BMP\", #0, #0, #0, #0, #0, #2, #2, #0, #1, #1\n    end\n", {}, on_drive(dir));
