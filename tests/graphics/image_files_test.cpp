@@ -344,6 +344,27 @@ TEST(ImageFiles, DamagedFilesGiveTheirErrors) {
     EXPECT_EQ(read_file(dir + "/NOTBMP.TXT"), "MB not a bitmap") << "loading never writes";
 }
 
+// A picture the disk does not take whole is not passed off as saved.
+TEST(ImageFiles, ASaveTheDiskRefusesEndsTheRun) {
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/save.vas",
+               "    screen #12, #0, #0, #0\n"
+               "    saveimage #0, #\"BIG.BMP\", #0, #0, #640, #480, #0, #0\n"
+               "    print #\"saved\"\n    end\n");
+    const ProcessResult made = run_process(std::string(VEX_VEXASM) + " " + shell_quote(dir + "/save.vas") + " -o " +
+                                           shell_quote(dir + "/save.exe"));
+    ASSERT_EQ(made.exit_status, 0) << made.err;
+    // A file size limit of 4 KB stands in for a full disk; the ignored
+    // signal makes the host refuse the write instead of ending the process.
+    const ProcessResult run = run_process("cd " + shell_quote(dir) + " && trap '' XFSZ && ulimit -f 4 && exec " +
+                                          shell_quote(VEX_RUNVEX) + " --frontend=headless save.exe </dev/null");
+    EXPECT_EQ(run.exit_status, 979 & 0xFF) << run.out << run.err;
+    EXPECT_NE(run.out.find("runtime error 979"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("not written whole"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("saved"), std::string::npos);
+    EXPECT_LE(read_file(dir + "/BIG.BMP").size(), 4096u);
+}
+
 TEST(ImageFiles, InTextModeTheFirstPixelEndsTheProgram) {
     const std::string dir = make_temp_dir();
     ConsoleRun save("    saveimage #0, #\"T.BMP\", #0, #0, #2, #2, #0, #0\n    end\n", {}, on_drive(dir));
