@@ -13,6 +13,7 @@
 #include "platform/input/mouse_driver.h"
 #include "platform/input/scan_codes.h"
 #include "platform/printer/printer.h"
+#include "platform/serial/serial_ports.h"
 #include "platform/video/bell.h"
 #include "platform/video/text_mirror.h"
 #include "platform/video/text_screen.h"
@@ -44,16 +45,22 @@ struct Machine {
     std::unique_ptr<FrontEnd> front_end;
 
     // A polling point of the runtime: the virtual clock steps on, output
-    // older than a second goes to its files, and the front end looks at the host.
+    // older than a second goes to its files, the serial lines are looked
+    // at, and the front end looks at the host.
     void poll_host() {
         clock.poll_step();
         dos.files.flush_aged();
+        serial.service();
         if (front_end) front_end->poll(*this);
     }
 
     // Set asynchronously by Ctrl-Break (SIGINT) or a termination request;
     // the runtime looks at it at its polling points.
     std::atomic<int> break_signal{0};
+
+    // COM1 and COM2, attached to host lines; a send that waits for a slow
+    // far end gives up on a break.
+    SerialPorts serial{&break_signal};
 };
 
 }  // namespace vex::platform
