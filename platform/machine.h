@@ -7,6 +7,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos_stdio.h"
+#include "platform/graphics/graphics_library.h"
 #include "platform/clock/machine_clock.h"
 #include "platform/input/front_end.h"
 #include "platform/input/key_queue.h"
@@ -41,6 +42,9 @@ struct Machine {
     MachineClock clock;
     Printer printer;
     Bell bell;
+    // The display adapter's graphics modes; in the cell modes the text
+    // screen draws its cells into it.
+    graphics::GraphicsLibrary graphics;
     // Who shows this machine; none in plain tests (no input will ever come).
     std::unique_ptr<FrontEnd> front_end;
 
