@@ -19,11 +19,11 @@ trap 'rm -rf "$work"' EXIT
 status=0
 
 # Runs build/runvex with the given arguments in $work, sampling VmRSS each second.
-# Leaves the exit status in $run_status, the output in $work/out, the figures in $figures.
+# Leaves the exit status in $run_status, the last screen in $work/screen, the figures in $figures.
 soak_run() {
     local start end pid rss first="" peak=0 last=0 seconds=0
     start=$(date +%s.%N)
-    (cd "$work" && exec "$OLDPWD/build/runvex" --frontend=headless --mirror=off "$@" </dev/null >"$work/out" 2>"$work/err") &
+    (cd "$work" && exec "$OLDPWD/build/runvex" --frontend=headless --mirror=off --dump-screen="$work/screen" "$@" </dev/null >"$work/out" 2>"$work/err") &
     pid=$!
     while kill -0 "$pid" 2>/dev/null; do
         sleep 1
@@ -58,14 +58,14 @@ echo "   $figures"
 echo "== 1000000 channel opens and closes"
 soak_run channels.exe
 echo "   $figures"
-read -r -d '' -a numbers < <(tr -s ' \r\n' '\n' <"$work/out" | grep -E '^-?[0-9]+$'; printf '\0') || true
+read -r -d '' -a numbers < <(tr -s ' \r\n' '\n' <"$work/screen" | grep -E '^-?[0-9]+$'; printf '\0') || true
 [ "$run_status" -eq 0 ] && [ "${numbers[0]:-}" = "${numbers[1]:-x}" ] ||
     { echo "!! status $run_status, free memory ${numbers[*]:-?}: $(cat "$work/err")"; status=1; }
 
 echo "== 1000000 trapped runtime errors"
 soak_run errors.exe
 echo "   $figures"
-read -r -d '' -a numbers < <(tr -s ' \r\n' '\n' <"$work/out" | grep -E '^-?[0-9]+$'; printf '\0') || true
+read -r -d '' -a numbers < <(tr -s ' \r\n' '\n' <"$work/screen" | grep -E '^-?[0-9]+$'; printf '\0') || true
 # Each of the 250000 rounds traps 1004, 1002, 1005 and 1000.
 [ "$run_status" -eq 0 ] && [ "${numbers[0]:-}" = 1002750000 ] && [ "${numbers[1]:-}" = "${numbers[2]:-x}" ] ||
     { echo "!! status $run_status, codes summed and free memory: ${numbers[*]:-?}: $(cat "$work/err")"; status=1; }
