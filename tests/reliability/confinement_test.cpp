@@ -1,6 +1,7 @@
 // Every way a program might try to leave its drive: ".." wherever it may
 // stand, host paths, drives that are not mapped, links out of the drive,
 // names with NUL, slashes and control bytes, and files that are not files.
+// A hard link is the one way in that is the drive's own: see its test.
 // Each name goes through every service that takes a name (search, open in
 // every mode, delete, make, change and remove directory); none may read,
 // change or create anything outside the drive, none may hang, and each gets
@@ -81,6 +82,18 @@ std::string program_for(const std::string& name) {
            "    end\n";
 }
 
+// Runs a program given as source rather than as a file of the test programs.
+void run_source(FilesRun& r, const std::string& source) {
+    r.rt.reset();
+    std::vector<vexasm::Diagnostic> diagnostics;
+    const std::string bytes = vexasm::assemble(source, {}, diagnostics);
+    for (const auto& d : diagnostics) ADD_FAILURE() << vexasm::format_diagnostic(d);
+    r.rt = std::make_unique<Runtime>(r.machine, RunOptions{1000000, false});
+    testing::internal::CaptureStderr();
+    r.result = run_program_bytes(*r.rt, bytes, std::nullopt);
+    r.err = testing::internal::GetCapturedStderr();
+}
+
 // Every name and its bytes below `root`, links shown as links.
 void snapshot(const std::string& root, const std::string& rel, std::map<std::string, std::string>& out) {
     DIR* d = opendir((root + rel).c_str());
@@ -147,14 +160,7 @@ TEST_P(Confinement, NoNameLeavesTheDrive) {
 
     std::map<std::string, std::string> outside_before, outside_after;
     snapshot(host, "", outside_before);
-    r.rt.reset();
-    std::vector<vexasm::Diagnostic> diagnostics;
-    const std::string bytes = vexasm::assemble(program_for(name), {}, diagnostics);
-    for (const auto& d : diagnostics) ADD_FAILURE() << vexasm::format_diagnostic(d);
-    r.rt = std::make_unique<Runtime>(r.machine, RunOptions{1000000, false});
-    testing::internal::CaptureStderr();
-    r.result = run_program_bytes(*r.rt, bytes, std::nullopt);
-    r.err = testing::internal::GetCapturedStderr();
+    run_source(r, program_for(name));
     ASSERT_EQ(r.result.exit_status, 0) << r.err;
 
     snapshot(host, "", outside_after);
@@ -204,6 +210,35 @@ INSTANTIATE_TEST_SUITE_P(
                       EscapeCase{"ControlBytes", "\x01\x02\x1b[2J"},
                       EscapeCase{"HighBytes", "\xff\xfe..\\SECRET.TXT"}),
     [](const ::testing::TestParamInfo<EscapeCase>& info) { return std::string(info.param.label); });
+
+// A hard link is one more name of the same file, and only someone who may
+// already use that file can make it; no program statement makes links. So a
+// hard link the host placed in a drive is the drive's own entry: the program
+// reads it like any file, and deleting it takes away only the drive's name.
+TEST(Confinement, AHardLinkIsTheDrivesOwnEntry) {
+    FilesRun r;
+    const std::string host = r.c_drive + "-outside";
+    ASSERT_EQ(mkdir(host.c_str(), 0755), 0);
+    write_file(host + "/SHARED.TXT", "shared outside\r\n");
+    if (link((host + "/SHARED.TXT").c_str(), r.path("HARD.TXT").c_str()) != 0)
+        GTEST_SKIP() << "no hard links on this file system";
+    run_source(r, ".real err=0\n"
+                  ".string line\n"
+                  "    trap #5\n"
+                  "    open #\"HARD.TXT\", #1, #0, 2, 0, 0x40\n"
+                  "    channel #1\n"
+                  "    flineinput s:line\n"
+                  "    close #1\n"
+                  "    kill #\"HARD.TXT\"\n"
+                  "    end\n");
+    ASSERT_EQ(r.result.exit_status, 0) << r.err;
+    EXPECT_EQ(r.real(1), 0);
+    EXPECT_EQ(r.string(1), "shared outside");
+    struct stat st {};
+    EXPECT_NE(lstat(r.path("HARD.TXT").c_str(), &st), 0) << "the drive's name is gone";
+    EXPECT_EQ(read_file(host + "/SHARED.TXT"), "shared outside\r\n") << "the other name is untouched";
+    run_process("rm -rf " + shell_quote(host));
+}
 
 }  // namespace
 }  // namespace vex::test
