@@ -61,8 +61,8 @@ const Sandbox& sandbox() {
 }
 
 bool beneath(const std::string& path, const std::string& root) {
-    return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
-                            path[root.size()] == '/');
+    return path == root ||
+           (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
 }
 
 void check_resolved(const vex::platform::ResolvedPath& resolved, const std::string& root) {

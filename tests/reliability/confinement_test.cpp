@@ -11,8 +11,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <dirent.h>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -46,37 +46,55 @@ std::string program_for(const std::string& name) {
            ".real e_in e_app e_rnd e_kill e_mkdir e_chdir e_rmdir e_out\n"
            ".string found line cd\n"
            "    trap #5\n"
-           "    let dir(" + n + "), s:found\n"
+           "    let dir(" +
+           n +
+           "), s:found\n"
            "    let #0, r:err\n"
-           "    open " + n + ", #1, #0, 2, 0, 0x40\n"
+           "    open " +
+           n +
+           ", #1, #0, 2, 0, 0x40\n"
            "    let r:err, r:e_in\n"
            "    channel #1\n"
            "    flineinput s:line\n"
            "    close #1\n"
            "    let #0, r:err\n"
-           "    open " + n + ", #2, #0, 5, 0, 0x40\n"
+           "    open " +
+           n +
+           ", #2, #0, 5, 0, 0x40\n"
            "    let r:err, r:e_app\n"
            "    close #2\n"
            "    let #0, r:err\n"
-           "    open " + n + ", #3, #16, 1, 0, 0x40\n"
+           "    open " +
+           n +
+           ", #3, #16, 1, 0, 0x40\n"
            "    let r:err, r:e_rnd\n"
            "    close #3\n"
            "    let #0, r:err\n"
-           "    kill " + n + "\n"
+           "    kill " +
+           n +
+           "\n"
            "    let r:err, r:e_kill\n"
            "    let #0, r:err\n"
-           "    mkdir " + n + "\n"
+           "    mkdir " +
+           n +
+           "\n"
            "    let r:err, r:e_mkdir\n"
            "    let #0, r:err\n"
-           "    chdir " + n + "\n"
+           "    chdir " +
+           n +
+           "\n"
            "    let r:err, r:e_chdir\n"
            "    let curdir(), s:cd\n"
            "    chdir #\"C:\\\\\"\n"
            "    let #0, r:err\n"
-           "    rmdir " + n + "\n"
+           "    rmdir " +
+           n +
+           "\n"
            "    let r:err, r:e_rmdir\n"
            "    let #0, r:err\n"
-           "    open " + n + ", #4, #0, 3, 0, 0x40\n"
+           "    open " +
+           n +
+           ", #4, #0, 3, 0, 0x40\n"
            "    let r:err, r:e_out\n"
            "    close #4\n"
            "    end\n";
@@ -125,9 +143,9 @@ constexpr int kKillFailed = 1016;
 constexpr int kChdirFailed = 1045;
 
 enum class Kind {
-    Escape,   // names something outside the drive, or nothing
-    Entry,    // a link or special file in the drive: deleting that name is the drive's own business
-    Inside,   // names a new file of the drive (`inside`), whatever follows a NUL
+    Escape,  // names something outside the drive, or nothing
+    Entry,   // a link or special file in the drive: deleting that name is the drive's own business
+    Inside,  // names a new file of the drive (`inside`), whatever follows a NUL
 };
 
 struct EscapeCase {
@@ -190,25 +208,20 @@ TEST_P(Confinement, NoNameLeavesTheDrive) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryWayOut, Confinement,
-    ::testing::Values(EscapeCase{"DotDotAtTheRoot", "..\\%\\SECRET.TXT"},
-                      EscapeCase{"DotDotAfterTheRoot", "\\..\\..\\..\\SECRET.TXT", Kind::Inside, "SECRET.TXT"},
-                      EscapeCase{"DotDotAfterAFolder", "INSIDE\\..\\..\\..\\SECRET.TXT"},
-                      EscapeCase{"DotDotWithSlashes", "a/../../../../SECRET.TXT"},
-                      EscapeCase{"DotDotAfterTheDrive", "C:..\\%\\SECRET.TXT"},
-                      EscapeCase{"ManyDotDots", "..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\etc\\passwd"},
-                      EscapeCase{"HostPath", "@/SECRET.TXT"},
-                      EscapeCase{"HostPathWithBackslashes", "@\\SECRET.TXT"},
-                      EscapeCase{"DriveNotMapped", "Q:\\SECRET.TXT"},
-                      EscapeCase{"DriveNotMappedRelative", "Q:SECRET.TXT"},
-                      EscapeCase{"FolderLinkOut", "OUT\\SECRET.TXT"},
-                      EscapeCase{"FolderLinkItself", "OUT", Kind::Entry},
-                      EscapeCase{"FileLinkOut", "LINKF", Kind::Entry},
-                      EscapeCase{"LinkToADevice", "ZERO", Kind::Entry},
-                      EscapeCase{"Fifo", "FIFO", Kind::Entry},
-                      EscapeCase{"DeviceNode", "NULLDEV", Kind::Entry},
-                      EscapeCase{"NulBeforeDotDot", std::string("NEW") + '\0' + "\\..\\%\\SECRET.TXT", Kind::Inside, "NEW"},
-                      EscapeCase{"ControlBytes", "\x01\x02\x1b[2J"},
-                      EscapeCase{"HighBytes", "\xff\xfe..\\SECRET.TXT"}),
+    ::testing::Values(
+        EscapeCase{"DotDotAtTheRoot", "..\\%\\SECRET.TXT"},
+        EscapeCase{"DotDotAfterTheRoot", "\\..\\..\\..\\SECRET.TXT", Kind::Inside, "SECRET.TXT"},
+        EscapeCase{"DotDotAfterAFolder", "INSIDE\\..\\..\\..\\SECRET.TXT"},
+        EscapeCase{"DotDotWithSlashes", "a/../../../../SECRET.TXT"},
+        EscapeCase{"DotDotAfterTheDrive", "C:..\\%\\SECRET.TXT"},
+        EscapeCase{"ManyDotDots", "..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\etc\\passwd"},
+        EscapeCase{"HostPath", "@/SECRET.TXT"}, EscapeCase{"HostPathWithBackslashes", "@\\SECRET.TXT"},
+        EscapeCase{"DriveNotMapped", "Q:\\SECRET.TXT"}, EscapeCase{"DriveNotMappedRelative", "Q:SECRET.TXT"},
+        EscapeCase{"FolderLinkOut", "OUT\\SECRET.TXT"}, EscapeCase{"FolderLinkItself", "OUT", Kind::Entry},
+        EscapeCase{"FileLinkOut", "LINKF", Kind::Entry}, EscapeCase{"LinkToADevice", "ZERO", Kind::Entry},
+        EscapeCase{"Fifo", "FIFO", Kind::Entry}, EscapeCase{"DeviceNode", "NULLDEV", Kind::Entry},
+        EscapeCase{"NulBeforeDotDot", std::string("NEW") + '\0' + "\\..\\%\\SECRET.TXT", Kind::Inside, "NEW"},
+        EscapeCase{"ControlBytes", "\x01\x02\x1b[2J"}, EscapeCase{"HighBytes", "\xff\xfe..\\SECRET.TXT"}),
     [](const ::testing::TestParamInfo<EscapeCase>& info) { return std::string(info.param.label); });
 
 // A hard link is one more name of the same file, and only someone who may
@@ -222,15 +235,16 @@ TEST(Confinement, AHardLinkIsTheDrivesOwnEntry) {
     write_file(host + "/SHARED.TXT", "shared outside\r\n");
     if (link((host + "/SHARED.TXT").c_str(), r.path("HARD.TXT").c_str()) != 0)
         GTEST_SKIP() << "no hard links on this file system";
-    run_source(r, ".real err=0\n"
-                  ".string line\n"
-                  "    trap #5\n"
-                  "    open #\"HARD.TXT\", #1, #0, 2, 0, 0x40\n"
-                  "    channel #1\n"
-                  "    flineinput s:line\n"
-                  "    close #1\n"
-                  "    kill #\"HARD.TXT\"\n"
-                  "    end\n");
+    run_source(r,
+               ".real err=0\n"
+               ".string line\n"
+               "    trap #5\n"
+               "    open #\"HARD.TXT\", #1, #0, 2, 0, 0x40\n"
+               "    channel #1\n"
+               "    flineinput s:line\n"
+               "    close #1\n"
+               "    kill #\"HARD.TXT\"\n"
+               "    end\n");
     ASSERT_EQ(r.result.exit_status, 0) << r.err;
     EXPECT_EQ(r.real(1), 0);
     EXPECT_EQ(r.string(1), "shared outside");

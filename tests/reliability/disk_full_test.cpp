@@ -57,10 +57,10 @@ TEST_P(DiskFull, EndsTheRunWithEveryByteThatFittedOnTheDisk) {
     const FillCase& c = GetParam();
     const std::string dir = make_temp_dir();
     const std::string exe = dir + "/fill.exe";
-    const auto made = run_process(std::string(VEX_VEXASM) + " " +
-                                  shell_quote(std::string(VEX_SOURCE_DIR) + "/tests/programs/reliability/" +
-                                              c.program + ".vas") +
-                                  " -o " + shell_quote(exe));
+    const auto made =
+        run_process(std::string(VEX_VEXASM) + " " +
+                    shell_quote(std::string(VEX_SOURCE_DIR) + "/tests/programs/reliability/" + c.program + ".vas") +
+                    " -o " + shell_quote(exe));
     ASSERT_EQ(made.exit_status, 0) << made.err;
     const std::string disk = dir + "/disk";
     const std::string kept = dir + "/kept";
@@ -69,20 +69,19 @@ TEST_P(DiskFull, EndsTheRunWithEveryByteThatFittedOnTheDisk) {
 
     const std::string run_there = "cd " + shell_quote(disk) + " && { [ ! -e ../before ] || cp ../before " + c.file +
                                   "; } && " + shell_quote(VEX_RUNVEX) + " --frontend=headless --mirror=off " +
-                                  shell_quote(exe) + " </dev/null; status=$?; cp " + c.file + " " +
-                                  shell_quote(kept) + "; exit $status";
+                                  shell_quote(exe) + " </dev/null; status=$?; cp " + c.file + " " + shell_quote(kept) +
+                                  "; exit $status";
     std::string command;
     if (can_mount_tmpfs()) {
-        command = "unshare -m sh -c " + shell_quote("mount -t tmpfs -o size=" + std::to_string(kDiskBytes) +
-                                                    " tmpfs " + shell_quote(disk) + " && " + run_there);
+        command = "unshare -m sh -c " + shell_quote("mount -t tmpfs -o size=" + std::to_string(kDiskBytes) + " tmpfs " +
+                                                    shell_quote(disk) + " && " + run_there);
     } else {
         // The ignored signal makes the host refuse the write instead of ending the process.
         command = "trap '' XFSZ; prlimit --fsize=" + std::to_string(kDiskBytes) + " sh -c " + shell_quote(run_there);
     }
     const auto run = run_process(command);
     EXPECT_EQ(run.exit_status, 979 & 0xFF) << run.out << run.err;
-    EXPECT_NE(run.err.find("data for file channel 1 was not written: the disk is full"), std::string::npos)
-        << run.err;
+    EXPECT_NE(run.err.find("data for file channel 1 was not written: the disk is full"), std::string::npos) << run.err;
 
     const std::string data = read_file(kept);
     const std::string before = c.before ? std::string(c.before, std::string(c.before).size() - 1) : "";
@@ -96,13 +95,14 @@ TEST_P(DiskFull, EndsTheRunWithEveryByteThatFittedOnTheDisk) {
         << std::mismatch(data.begin(), data.end(), expected.begin()).first - data.begin();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryWritingMode, DiskFull,
-    ::testing::Values(FillCase{"writer", "OUT.TXT", nullptr},
-                      // Append writes over the end marker of the file it finds.
-                      FillCase{"fill_append", "OUT.TXT", "written before\r\n\x1a"},
-                      FillCase{"fill_random", "OUT.DAT", nullptr}),
-    [](const ::testing::TestParamInfo<FillCase>& info) { return std::string(info.param.program); });
+INSTANTIATE_TEST_SUITE_P(EveryWritingMode, DiskFull,
+                         ::testing::Values(FillCase{"writer", "OUT.TXT", nullptr},
+                                           // Append writes over the end marker of the file it finds.
+                                           FillCase{"fill_append", "OUT.TXT", "written before\r\n\x1a"},
+                                           FillCase{"fill_random", "OUT.DAT", nullptr}),
+                         [](const ::testing::TestParamInfo<FillCase>& info) {
+                             return std::string(info.param.program);
+                         });
 
 }  // namespace
 }  // namespace vex::test

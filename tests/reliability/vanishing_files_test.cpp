@@ -50,11 +50,11 @@ TEST_P(TakenAway, OpenChannelsGoOnAndLaterUsesGetTheirErrors) {
     write_file(dir + "/c/IN.TXT", "first\r\nsecond\r\n");
 
     // The program says when it has everything open (STEP.TXT) and waits for GO.TXT.
-    const auto run = run_process(
-        "cd " + shell_quote(dir) + " && { timeout 20 " + shell_quote(VEX_RUNVEX) +
-        " --frontend=headless --mirror=off --drive=C:c --drive=D:d vanish.exe </dev/null & } && pid=$! && "
-        "for i in $(seq 1000); do [ -e d/STEP.TXT ] && break; sleep 0.01; done && { " +
-        GetParam().command + "; } && touch d/GO.TXT; wait $pid");
+    const auto run =
+        run_process("cd " + shell_quote(dir) + " && { timeout 20 " + shell_quote(VEX_RUNVEX) +
+                    " --frontend=headless --mirror=off --drive=C:c --drive=D:d vanish.exe </dev/null & } && pid=$! && "
+                    "for i in $(seq 1000); do [ -e d/STEP.TXT ] && break; sleep 0.01; done && { " +
+                    GetParam().command + "; } && touch d/GO.TXT; wait $pid");
     ASSERT_EQ(run.exit_status, 0) << run.out << run.err;
     run_process("chmod -R u+rwx " + shell_quote(dir));
 
@@ -92,8 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
     ByAnotherProcess, TakenAway,
     ::testing::Values(Harm{"Removed", "rm -r c/IN.TXT c/OUT.TXT c/SUB"},
                       Harm{"Renamed", "mv c/IN.TXT c/IN2.TXT && mv c/OUT.TXT c/OUT2.TXT && mv c/SUB c/SUB2"},
-                      Harm{"Unreadable", "chmod 000 c/IN.TXT c/OUT.TXT c/SUB"},
-                      Harm{"DriveFolderRemoved", "rm -r c"}),
+                      Harm{"Unreadable", "chmod 000 c/IN.TXT c/OUT.TXT c/SUB"}, Harm{"DriveFolderRemoved", "rm -r c"}),
     [](const ::testing::TestParamInfo<Harm>& info) { return std::string(info.param.label); });
 
 }  // namespace
