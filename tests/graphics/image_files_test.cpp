@@ -13,6 +13,8 @@
 namespace vex::test {
 namespace {
 
+namespace lib = platform::graphics;
+
 // Drive C: is `dir` for the run.
 std::function<void(platform::Machine&)> on_drive(const std::string& dir) {
     return [dir](platform::Machine& m) {
@@ -342,6 +344,27 @@ TEST(ImageFiles, DamagedFilesGiveTheirErrors) {
     EXPECT_EQ(run.result.error_code, 1009);
     EXPECT_NE(run.err.find("does not start with BM"), std::string::npos) << run.err;
     EXPECT_EQ(read_file(dir + "/NOTBMP.TXT"), "MB not a bitmap") << "loading never writes";
+}
+
+// Positions count from the drawing origin: under a menu bar 16 pixels high
+// (0, 0) is screen row 16, for the rectangle saved and the picture loaded.
+TEST(ImageFiles, PositionsCountFromBelowTheMenuBar) {
+    const std::string dir = make_temp_dir();
+    ConsoleRun run(
+        "    screen #12, #0, #0, #0\n    pset 0, #0, #0, #5\n    pset 0, #3, #1, #9\n"
+        "    saveimage #0, #\"M.BMP\", #0, #0, #4, #2, #0, #0\n"
+        "    loadimage #\"M.BMP\", #0, #10, #0, #0, #0, #4, #2, #0, #1, #1\n    end\n",
+        {}, on_drive(dir), [](Runtime& rt) { rt.console.origins.menu_lines = 1; });
+    ASSERT_EQ(run.result.error_code, 0) << run.err;
+    const lib::GraphicsLibrary& g = run.machine.graphics;
+    EXPECT_EQ(g.get_pixel(0, 16), 5);
+    EXPECT_EQ(g.get_pixel(10, 16), 5);
+    EXPECT_EQ(g.get_pixel(13, 17), 9);
+    for (int x = 10; x < 14; ++x) EXPECT_EQ(g.get_pixel(x, 0), 0) << "nothing in the menu bar's rows";
+    const std::string file = read_file(dir + "/M.BMP");
+    ASSERT_EQ(file.size(), 118u + 2 * 4);
+    EXPECT_EQ(static_cast<uint8_t>(file[118 + 1]), 0x09) << "the bottom row first: its fourth pixel";
+    EXPECT_EQ(static_cast<uint8_t>(file[122]), 0x50) << "then the top row, its first pixel";
 }
 
 // A picture the disk does not take whole is not passed off as saved.
