@@ -99,6 +99,30 @@ TEST(SerialLineState, DeviceUnpluggedAndPluggedInAgain) {
     EXPECT_EQ(peer.read_n(7, 500ms), "two");
 }
 
+TEST(SerialLineState, WritesToAClosedConnectionRaiseNoSigpipe) {
+    int port = 0;
+    const int listener = listen_local(0, port);
+    ASSERT_GE(listener, 0);
+    SerialPorts ports;
+    std::string problem;
+    testing::internal::CaptureStderr();
+    ports.attach(0, platform::open_tcp_line("127.0.0.1", std::to_string(port), "COM1", nullptr, problem));
+    Stream server = accept_within(listener, 2000ms);
+    ::close(listener);
+    ASSERT_TRUE(server.ok());
+    EXPECT_TRUE(lines_become(ports, 0xB0));
+    server.close();
+    // Straight to the transmitter, with no look at the host between: the
+    // first write draws the peer's reset, the second fails with EPIPE,
+    // which with a plain write would be a SIGPIPE ending this process.
+    for (const char* text : {"a\n", "b\n", "c\n"}) {
+        for (const char* c = text; *c; ++c) ports.out(kData, static_cast<uint8_t>(*c));
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(lines_become(ports, 0x00));
+    testing::internal::GetCapturedStderr();
+}
+
 TEST(SerialLineState, FarEndThatTakesNothingCostsOnlyTheStallTime) {
     int port = 0;
     const int listener = listen_local(0, port);
