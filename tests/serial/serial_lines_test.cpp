@@ -57,7 +57,9 @@ TEST(SerialDevice, BytesBothWaysAtEachRateWithTheLineSetToIt) {
         ASSERT_TRUE(peer.ok());
         Spawned run(echo_command(pair.a, program, c.options), dir);
         ASSERT_EQ(peer.read_n(6), "READY\n") << run.err();
-        // The program's end of the line carries its settings.
+        // The program's end of the line carries its settings (a pty keeps
+        // the rate and the stop bits; the kernel holds its data bits at 8
+        // with no parity whatever is asked).
         Stream line = open_tty(pair.a);
         termios t {};
         ASSERT_EQ(tcgetattr(line.fd(), &t), 0);
