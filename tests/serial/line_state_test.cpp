@@ -140,11 +140,16 @@ TEST(SerialLineState, FarEndThatTakesNothingCostsOnlyTheStallTime) {
     // Far more than the socket buffers and the line's queue hold, to a
     // server that reads nothing.
     const auto start = std::chrono::steady_clock::now();
-    send(ports, std::string(8 << 20, 'x'));
+    // (The host buffers some 3 MB before it pushes back.)
+    send(ports, std::string(4 << 20, 'x'));
     const auto spent = std::chrono::steady_clock::now() - start;
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_LT(spent, std::chrono::milliseconds(platform::FdLine::kStallMs + 3000)) << err;
-    EXPECT_NE(err.find("takes no data"), std::string::npos) << err;
+    // One stall, not one per queue's worth of bytes (which would be dozens);
+    // the rest is the cost of handing over 4 MB a byte at a time.
+    EXPECT_LT(spent, std::chrono::milliseconds(2 * platform::FdLine::kStallMs + 3000)) << err;
+    const size_t note = err.find("takes no data");
+    ASSERT_NE(note, std::string::npos) << err;
+    EXPECT_EQ(err.find("takes no data", note + 1), std::string::npos) << err;
 
     // Once the server reads again, what is sent after reaches it.
     std::string got;
