@@ -11,8 +11,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/headless/screen_dump.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
+#include "platform/video/display_picture.h"
+#include "platform/video/png_file.h"
 
 namespace vex::host {
 namespace {
@@ -74,6 +77,26 @@ size_t HeadlessFrontEnd::terminal_sequence(size_t at, uint16_t& key) const {
     return end + 1 - at;
 }
 
+// A look at the screen in the middle of a run; a file that cannot be
+// written is reported and the script goes on.
+static void write_screen_file(platform::Machine& m, bool picture, const std::string& path) {
+    m.mirror.flush();
+    std::string problem;
+    if (picture) {
+        platform::DisplayPicture p;
+        platform::render_display(m, platform::PictureOptions{}, p);
+        if (platform::write_picture_png(p, path, problem)) return;
+    } else {
+        const std::string text = screen_text_dump(m.screen);
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+        if (f && std::fclose(f) != 0) ok = false;
+        if (ok) return;
+        problem = "cannot write " + path + ": " + std::strerror(errno);
+    }
+    std::fprintf(stderr, "runvex: key script: %s\n", problem.c_str());
+}
+
 bool HeadlessFrontEnd::input_exhausted() const {
     if (scripted_) return pos_ >= script_.size();
     return eof_ && pending_.empty();
@@ -100,6 +123,10 @@ HeadlessFrontEnd::Step HeadlessFrontEnd::run_script(platform::Machine& m) {
             break;
         case ScriptAction::Kind::Mouse:
             m.mouse.move_to(a.x, a.y);
+            break;
+        case ScriptAction::Kind::Snap:
+        case ScriptAction::Kind::Dump:
+            write_screen_file(m, a.kind == ScriptAction::Kind::Snap, a.text);
             break;
         case ScriptAction::Kind::Press:
             // A press straight after a release would hide the release from

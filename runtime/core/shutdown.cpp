@@ -13,6 +13,8 @@ void shutdown(Runtime& rt) {
     // out, Ctrl-Break checking off, digitised sound off, close every file
     // channel, leave graphics mode, hide the mouse pointer twice, normal cursor.
     close_all_channels(rt);  // end markers written, data flushed
+    // Graphics stays on the emulated adapter: the dumps a front end writes
+    // at exit show the program's last picture.
     console::console_shutdown(rt);  // mouse pointer, cursor, printer, screen mirror
     rt.machine.stdio->flush();
 }
