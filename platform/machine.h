@@ -16,6 +16,7 @@
 #include "platform/machine_devices.h"
 #include "platform/printer/printer.h"
 #include "platform/serial/serial_ports.h"
+#include "platform/sound/sound.h"
 #include "platform/video/bell.h"
 #include "platform/video/text_mirror.h"
 #include "platform/video/text_screen.h"
@@ -45,6 +46,8 @@ struct Machine {
     KeyQueue keyboard;
     MouseDriver mouse;
     MachineClock clock;
+    // The speaker and the sound card, on the clock above.
+    Sound sound{clock};
     Printer printer;
     Bell bell;
     // The display adapter's graphics modes; in the cell modes the text
@@ -58,6 +61,7 @@ struct Machine {
     // at, and the front end looks at the host.
     void poll_host() {
         clock.poll_step();
+        sound.advance();
         dos.files.flush_aged();
         serial.service();
         if (front_end) front_end->poll(*this);

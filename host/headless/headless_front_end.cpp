@@ -152,13 +152,10 @@ HeadlessFrontEnd::Step HeadlessFrontEnd::run_script(platform::Machine& m) {
     return Step::Done;
 }
 
-void HeadlessFrontEnd::read_stdin(bool block) {
+void HeadlessFrontEnd::read_stdin(int wait_ms) {
     if (eof_) return;
-    // A blocking wait still wakes a few times a second: the program's
-    // polling points (the write-behind of its files among them) go on.
-    constexpr int kBlockSliceMs = 250;
     pollfd p{fd_, POLLIN, 0};
-    const int ready = ::poll(&p, 1, block ? kBlockSliceMs : 0);
+    const int ready = ::poll(&p, 1, wait_ms);
     if (ready <= 0) return;
     char buf[4096];
     const ssize_t n = ::read(fd_, buf, sizeof buf);
@@ -225,13 +222,17 @@ void HeadlessFrontEnd::poll(platform::Machine& m) {
         run_script(m);
         return;
     }
-    if (pending_.empty()) read_stdin(false);
+    if (pending_.empty()) read_stdin(0);
     feed_stdin_keys(m);
 }
 
 bool HeadlessFrontEnd::wait_for_input(platform::Machine& m) {
     if (!scripted_) {
-        if (pending_.empty()) read_stdin(true);
+        // A blocking wait still wakes a few times a second, and by the
+        // machine's next wake moment (a tone's end, the audio device's next
+        // feed): the program's polling points go on.
+        constexpr uint64_t kBlockSliceMs = 250;
+        if (pending_.empty()) read_stdin(static_cast<int>(m.clock.ms_until_wake(kBlockSliceMs)));
         feed_stdin_keys(m);
         return m.keyboard.waiting() || !input_exhausted();
     }

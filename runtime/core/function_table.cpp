@@ -6,6 +6,7 @@
 #include "runtime/files/file_statements.h"
 #include "runtime/graphics/graphics_statements.h"
 #include "runtime/functions/function_handlers.h"
+#include "runtime/sound/sound_statements.h"
 
 namespace vex {
 namespace {
@@ -52,7 +53,7 @@ constexpr Row kRows[] = {
     {42, {"bmppalette", "sa", 'n', functions::fn_bitmap_palette, "functions"}},
     {43, {"zero", "n", 'n', functions::fn_zero, "functions"}},
     {44, {"rndint", "nn", 'n', functions::fn_random_integer, "functions"}},
-    {45, {"soundstatus", "n", 'n', nullptr, "sound"}},
+    {45, {"soundstatus", "n", 'n', sound::fn_sound_status, "sound"}},
     {46, {"zero.46", "n", 'n', functions::fn_zero, "functions"}},
     {47, {"sqr", "n", 'n', functions::fn_sqr, "functions"}},
     {100, {"inkey", "", 's', console::fn_inkey, "console"}},

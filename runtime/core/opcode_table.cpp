@@ -9,6 +9,7 @@
 #include "runtime/graphics/graphics_statements.h"
 #include "runtime/functions/random.h"
 #include "runtime/windows/windows_statements.h"
+#include "runtime/sound/sound_statements.h"
 
 namespace vex {
 namespace {
@@ -58,7 +59,7 @@ constexpr Row kRows[] = {
     {35, {"loadimage", "eeeeeeeeeee", nullptr, "graphics", "load screen image file"}},
     {36, {"saveimage", "eeeeeeee", nullptr, "graphics", "save screen image file"}},
     {37, {"shell", "e", files::stmt_shell, "files", "run DOS command"}},
-    {38, {"tone", "ee", nullptr, "sound", "tone"}},
+    {38, {"tone", "ee", sound::stmt_tone, "sound", "tone"}},
     {39, {"ignore.39", "eeee", stmt_ignored, "core", "accepted and ignored"}},
     {40, {"ignore.40", "e", stmt_ignored, "core", "accepted and ignored"}},
     {41, {"ignore.41", "eeeeeeeee", stmt_ignored, "core", "accepted and ignored"}},
@@ -80,7 +81,7 @@ constexpr Row kRows[] = {
     {57, {"wclose", "e", windows::stmt_window_close, "windows", "close window"}},
     {58, {"wselect", "e", windows::stmt_window_select, "windows", "select window"}},
     {59, {"ignore.59", "eeeeeeeee", stmt_ignored, "core", "accepted and ignored"}},
-    {60, {"play", "ee", nullptr, "sound", "play digitised sound"}},
+    {60, {"play", "ee", sound::stmt_play, "sound", "play digitised sound"}},
     {61, {"let", "ee", stmt_let, "core", "assignment"}},
     {62, {"lock", "beee", files::stmt_lock, "files", "lock or unlock file region"}},
     {200, {"print", "e", console::stmt_print_line, "console", "print an item, then a newline"}},
