@@ -88,7 +88,10 @@ TEST(SerialOpen, BufferLengthOutsideWhatFitsIsNoMemory) {
 TEST(SerialFunctions, ErrorsAndChannelsThatAreNotSerial) {
     SerialRun r;
     r.run("errors.vas");
-    ASSERT_EQ(r.result.exit_status, 0) << r.err;
+    // The trap catches the codes from 1000 up, never the missing port's 1.
+    EXPECT_EQ(r.result.exit_status, 1) << r.err;
+    EXPECT_EQ(r.result.error_code, 1);
+    EXPECT_EQ(r.integer(2), 0);
     EXPECT_EQ(r.real(1), 1012);  // reconfigure
     EXPECT_EQ(r.integer(1), 1);  // and the statement after it ran
     EXPECT_EQ(r.real(2), 1012);  // status
