@@ -4,6 +4,7 @@
 // other end goes away (a serial adapter unplugged and plugged in again).
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -67,6 +68,31 @@ TEST(SerialLineState, OwnPtyPeerLeavesAndComesBack) {
     uint8_t got[8] = {};
     EXPECT_EQ(ports.device_read(0, got, sizeof got), 4u);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(got), 4), "back");
+}
+
+TEST(SerialLineState, PtyLinkGoesAtTheEndOnlyWhileItIsStillOurs) {
+    const std::string dir = make_temp_dir();
+    std::string problem;
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "a file put at the link's path" : "the link as made");
+        const std::string link = dir + "/com1";
+        testing::internal::CaptureStderr();
+        auto line = platform::open_pty_line(link, "COM1", nullptr, problem);
+        testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(line) << problem;
+        char target[256] = {};
+        ASSERT_GT(::readlink(link.c_str(), target, sizeof target - 1), 0);
+        EXPECT_EQ(std::string(target).rfind("/dev/pts/", 0), 0u) << target;
+        if (replaced) {
+            ::unlink(link.c_str());
+            write_file(link, "the user's");
+        }
+        line.reset();
+        EXPECT_EQ(read_file(link), replaced ? "the user's" : "");
+        struct stat st {};
+        EXPECT_EQ(::lstat(link.c_str(), &st) == 0, replaced);  // a link left behind would dangle
+        ::unlink(link.c_str());
+    }
 }
 
 TEST(SerialLineState, DeviceUnpluggedAndPluggedInAgain) {
