@@ -98,6 +98,8 @@ TEST(SerialFunctions, ErrorsAndChannelsThatAreNotSerial) {
     EXPECT_EQ(r.real(3), 1012);  // input
     EXPECT_EQ(r.real(4), 0);     // input of 0 bytes
     EXPECT_EQ(r.real(5), 0);     // status of a file channel
+    EXPECT_EQ(r.real(7), 0);     // the print statement on a serial channel,
+    EXPECT_EQ(r.real(6), 1011);  // but not the write statement
     EXPECT_EQ(r.string(1), "");
     EXPECT_EQ(r.string(2), "");
     EXPECT_EQ(r.string(3), "");
