@@ -53,7 +53,10 @@ TEST(EndedFromOutside, CatchableSignalsCloseEveryChannelWhereverTheRunIs) {
             SCOPED_TRACE("signal " + std::to_string(sig) + " after " + std::to_string(delay_ms) + " ms");
             const std::string script =
                 "cd " + shell_quote(dir) + " && rm -f OUT.TXT && { " + shell_quote(VEX_RUNVEX) +
-                " --frontend=headless --mirror=off " + shell_quote(exe) + " </dev/null & } && pid=$! && sleep " +
+                " --frontend=headless --mirror=off " + shell_quote(exe) + " </dev/null & } && pid=$! && " +
+                // The delay counts from the open, not from the start, which
+                // a sanitizer build takes longer than the shortest delay.
+                "while [ ! -e OUT.TXT ] && kill -0 $pid 2>/dev/null; do sleep 0.005; done && sleep " +
                 std::to_string(delay_ms / 1000.0) + " && kill -" + std::to_string(sig) + " $pid; wait $pid";
             const auto run = run_process(script);
             EXPECT_EQ(run.exit_status, 128 + sig) << run.err;
