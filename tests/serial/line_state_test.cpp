@@ -190,6 +190,7 @@ TEST(SerialLineState, FarEndThatTakesNothingCostsOnlyTheStallTime) {
     send(ports, "THE END");
     ports.drain(2000);
     reader.join();
+    ASSERT_GE(got.size(), 7u);
     EXPECT_EQ(got.substr(got.size() - 7), "THE END");
 }
 
