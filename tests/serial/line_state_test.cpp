@@ -170,9 +170,12 @@ TEST(SerialLineState, FarEndThatTakesNothingCostsOnlyTheStallTime) {
     send(ports, std::string(4 << 20, 'x'));
     const auto spent = std::chrono::steady_clock::now() - start;
     const std::string err = testing::internal::GetCapturedStderr();
-    // One stall, not one per queue's worth of bytes (which would be dozens);
-    // the rest is the cost of handing over 4 MB a byte at a time.
-    EXPECT_LT(spent, std::chrono::milliseconds(2 * platform::FdLine::kStallMs + 3000)) << err;
+    // One stall, not one per queue's worth of the megabyte left after it
+    // (some 16 stalls, well over a minute). The rest is the cost of handing
+    // over 4 MB a byte at a time, which a busy machine under the sanitizers
+    // may stretch to several seconds: the bound leaves room for that and
+    // still tells one stall from many.
+    EXPECT_LT(spent, std::chrono::milliseconds(3 * platform::FdLine::kStallMs + 15000)) << err;
     const size_t note = err.find("takes no data");
     ASSERT_NE(note, std::string::npos) << err;
     EXPECT_EQ(err.find("takes no data", note + 1), std::string::npos) << err;

@@ -164,6 +164,23 @@ TEST(SerialTcp, ServerThatRefusesGoesAwayAndComesBack) {
     EXPECT_NE(run.err().find("is gone"), std::string::npos) << run.err();
 }
 
+TEST(SerialTcp, BytesWithoutALineEndGoOutWhileTheProgramRunsOn) {
+    const std::string dir = make_temp_dir();
+    const std::string program = assemble_serial_program("send_wait.vas", dir);
+    ASSERT_FALSE(program.empty());
+    int port = 0;
+    const int listener = listen_local(0, port);
+    ASSERT_GE(listener, 0);
+    Spawned run({VEX_RUNVEX, "--frontend=headless", "--com1=tcp:127.0.0.1:" + std::to_string(port), program}, dir);
+    Stream server = accept_within(listener, 5000ms);
+    ::close(listener);
+    ASSERT_TRUE(server.ok()) << run.err();
+    // The program never ends by itself and never looks at the port again:
+    // the bytes have to leave on their own, not at the end of the run.
+    EXPECT_EQ(server.read_n(2, 5000ms), "AB") << run.err();
+    EXPECT_EQ(run.wait(0ms), -1);
+}
+
 TEST(SerialOptions, MalformedOrUnusableSpecsStopBeforeTheRun) {
     const std::string dir = make_temp_dir();
     const std::string program = assemble_serial_program("echo.vas", dir);
