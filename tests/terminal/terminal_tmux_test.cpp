@@ -227,6 +227,26 @@ TEST_F(TerminalTest, MenuByKeysAndByMouseShowsAsHeadless) {
     expect_restored(*pane);
 }
 
+TEST_F(TerminalTest, TheMouseDrivesTheMenuBarAndButtons) {
+    const std::string exe = program("windows/menu");
+    {
+        auto pane = start(exe);
+        ASSERT_TRUE(pane->wait_for("ready"));
+        // The title Edit (columns 6 to 9 of row 1), then Paste in its drop-down (row 3).
+        pane->bytes("\x1b[<0;7;1M\x1b[<0;7;1m");
+        ASSERT_TRUE(pane->wait_for("│Paste│"));
+        pane->bytes("\x1b[<0;8;3M\x1b[<0;8;3m");
+        EXPECT_TRUE(pane->wait_for("chose P"));
+        EXPECT_EQ(exit_status(*pane), 0);
+        expect_restored(*pane);
+    }
+    auto pane = start(exe);
+    ASSERT_TRUE(pane->wait_for("Quit"));
+    pane->bytes("\x1b[<0;63;21M\x1b[<0;63;21m");  // the Quit button
+    EXPECT_TRUE(pane->wait_for("chose Q"));
+    EXPECT_EQ(exit_status(*pane), 0);
+}
+
 TEST_F(TerminalTest, EditorScreenAndCursorFollowTheKeys) {
     const std::string exe = program("terminal/editor");
     std::string text, attrs;
