@@ -5,6 +5,7 @@
 #include "runtime/console/console_statements.h"
 #include "runtime/files/file_statements.h"
 #include "runtime/functions/function_handlers.h"
+#include "runtime/windows/windows_statements.h"
 
 namespace vex {
 namespace {
@@ -73,7 +74,7 @@ constexpr Row kRows[] = {
     {116, {"cominput", "nn", 's', nullptr, "files"}},
     {117, {"sysname", "x", 's', functions::fn_system_name, "functions"}},
     {118, {"command", "", 's', functions::fn_command_line, "functions"}},
-    {119, {"dialogitem", "n", 's', nullptr, "windows"}},
+    {119, {"dialogitem", "n", 's', windows::fn_dialog_item, "windows"}},
     {120, {"curdir", "", 's', functions::fn_current_directory, "functions"}},
     {121, {"drivedir", "s", 's', functions::fn_drive_directory, "functions"}},
 };

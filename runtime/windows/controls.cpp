@@ -108,7 +108,7 @@ void draw_control(Runtime& rt, int slot, int focused_slot) {
         std::string caption(c.caption, strnlen(c.caption, sizeof c.caption));
         int16_t fg = c.foreground;
         if (slot == focused_slot) {
-            fg = rt.ui.controls.focus_colour;
+            fg = rt.ui.dialog.colours.focus;
             for (char& ch : caption) {
                 if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
             }

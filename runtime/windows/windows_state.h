@@ -8,6 +8,7 @@
 
 #include "platform/video/text_screen.h"
 #include "runtime/console/console_state.h"
+#include "runtime/windows/dialog_state.h"
 
 namespace vex::windows {
 
@@ -72,8 +73,6 @@ struct ControlsState {
     std::array<ControlRecord, kControlSlots> slots{};
     int16_t in_use = 0;
     ClickState click;
-    // The dialogs' focus colour: a focused control's caption is drawn in it.
-    int16_t focus_colour = 4;
 };
 
 struct MenuItem {
@@ -112,6 +111,7 @@ struct WindowsState {
     int16_t current = 0;
     ControlsState controls;
     MenuBarState menu;
+    DialogState dialog;
 };
 
 // Joins the control click check and the menu bar to the console's key reads.
