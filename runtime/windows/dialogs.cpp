@@ -584,8 +584,6 @@ void run_dialog(Runtime& rt, const std::vector<std::string>& lines, int x, int y
               rt.console.cursor_visible, rt.ui.controls.slots, rt.ui.controls.in_use};
     rt.ui.menu.active = false;
     console::set_cursor_visibility(rt, 0);
-    const uint16_t dialog_attr = attribute(rt, d.colours.text, d.colours.background);
-    ds.text_attribute = dialog_attr;
 
     const console::Origins& o = rt.console.origins;
     const int x0 = x + 1 + o.window_column, y0 = y + 1 + o.menu_lines + o.window_row;
@@ -617,6 +615,9 @@ void run_dialog(Runtime& rt, const std::vector<std::string>& lines, int x, int y
         dialog.regroup_radios();
     }
     d.item_count = static_cast<int16_t>(dialog.count);
+    // The box in the colours its own template gives.
+    const uint16_t dialog_attr = attribute(rt, d.colours.text, d.colours.background);
+    ds.text_attribute = dialog_attr;
 
     // The screen under the box: the frame with one more column to its left
     // and one more row above and below (1-based, inclusive).

@@ -67,3 +67,77 @@ TEST(MessageBox, WhichButtonEndedIt) {
 
 }  // namespace
 }  // namespace vex::test
+
+namespace vex::test {
+namespace {
+
+// The form: COL sets the colours, then Save (5), OK (1, the default
+// button), radio buttons 10 to 12 with Middle set, the check box Bold (13)
+// set, an edit field (20) holding abc, a group box, a note and an unknown kind.
+TEST(Dialog, TemplateOfEveryKindOnTheScreen) {
+    UiRun run(windows_program("dialogs.vas"), "{WaitText Form}", "form");
+    EXPECT_EQ(run.rows(3, 15),
+              "          ┌────────────Form─────────────┐\n"
+              "          │ ┌────Side──┐                │\n"
+              "          │ │o Left    │ x Bold         │\n"
+              "          │ │♦ Middle  │                │\n"
+              "          │ │o Right   │ ┌──────────┐   │\n"
+              "          │ └──────────┘ │abc       │   │\n"
+              "          │              └──────────┘   │\n"
+              "          │               Note          │\n"
+              "          │                             │\n"
+              "          │  ┌──────┐  ┌────┐           │\n"
+              "          │  │ SAVE │  │ OK │           │\n"
+              "          │  └──────┘  └────┘           │\n"
+              "          └─────────────────────────────┘\n");
+    EXPECT_EQ(run.attr(3, 10), 0x1E);   // the colours line: background 1, text 14
+    EXPECT_EQ(run.attr(13, 15), 0x0C);  // focus colour 12 on the first button
+    EXPECT_EQ(run.attr(5, 14), 0x17);   // marks on the mark background
+    EXPECT_EQ(run.attr(10, 26), 0x07);  // static text in the control colours
+}
+
+TEST(Dialog, KeysAndClicksOnTheForm) {
+    struct Case {
+        std::string keys;
+        // Items 10, 11, 12, 13, 20, 5 and 1.
+        std::vector<std::string> read;
+    };
+    const Case cases[] = {
+        {"{Enter}", {"0", "1", "0", "1", "abc", "1", "0"}},
+        // Tab to Left and select it; Tab on into the field, type, Enter: the default button's check accepts.
+        {"{Tab}{Tab} {Tab}{Tab}{Tab}{Tab}xy{Left}{Del}{Enter}", {"1", "0", "0", "1", "xabc", "0", "1"}},
+        // The field passed by Tab keeps its text; Tab wraps past the static items to Save.
+        {"{Tab}{Tab}{Tab}{Tab}{Tab}{Tab}{Tab} ", {"0", "1", "0", "1", "abc", "1", "0"}},
+        {mouse_at(25, 5) + "{Click}" + mouse_at(13, 7) + "{Click}" + mouse_at(25, 13) + "{Click}",
+         {"0", "0", "1", "0", "abc", "0", "1"}},
+        // A click into the field moves the focus there; typing goes to it.
+        {mouse_at(27, 9) + "{Click}{Wait 20}q{Enter}", {"0", "1", "0", "1", "qabc", "0", "1"}},
+    };
+    for (const Case& c : cases) {
+        UiRun run(windows_program("dialogs.vas"), "{WaitText Form}" + c.keys, "form");
+        ASSERT_EQ(run.result.error_code, 0) << run.err;
+        EXPECT_EQ(results(run, 7), c.read) << c.keys;
+        EXPECT_EQ(run.rows(3, 15), std::string(13, '\n')) << c.keys;
+    }
+}
+
+TEST(Dialog, RadioGroupsFollowConsecutiveIds) {
+    UiRun run(windows_program("dialogs.vas"), "{WaitText Form}{Tab}{Tab}{Tab}{Tab} ", "form");
+    const auto& items = run.rt.ui.dialog.items;
+    for (int i : {2, 3, 4}) {
+        EXPECT_EQ(items[i].group_first, 10);
+        EXPECT_EQ(items[i].group_last, 12);
+    }
+    EXPECT_EQ(items[5].group_first, 13);  // the check box is a group of its own
+    // Right selected: the other two cleared, on the screen as in the table.
+    EXPECT_EQ(run.rows(5, 7), "          │ │o Left    │ x Bold         │\n"
+                              "          │ │o Middle  │                │\n"
+                              "          │ │♦ RIGHT   │ ┌──────────┐   │\n");
+    EXPECT_EQ(items[4].state, 1);
+    EXPECT_EQ(items[3].state, 0);
+    EXPECT_EQ(items[9].kind, windows::kItemNone);
+    EXPECT_EQ(run.rt.ui.controls.slots[9].kind, windows::kFree);
+}
+
+}  // namespace
+}  // namespace vex::test
