@@ -1,0 +1,53 @@
+// Feeds arbitrary dialog templates to the line reader and to a whole dialog
+// on the text screen, driven by a few keys: whatever the lines, the items
+// stay inside their tables and the dialog ends, never crashes or hangs.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/headless/headless_front_end.h"
+#include "host/headless/key_script.h"
+#include "platform/machine.h"
+#include "runtime/core/runtime.h"
+#include "runtime/windows/dialog_engine.h"
+#include "runtime/windows/dialog_template.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 4) return 0;
+    // The first four bytes place the box; the rest are the template's lines.
+    const int x = static_cast<int8_t>(data[0]), y = static_cast<int8_t>(data[1]);
+    const int w = static_cast<int8_t>(data[2]), h = static_cast<int8_t>(data[3]);
+    const std::string_view text(reinterpret_cast<const char*>(data) + 4, size - 4);
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start <= text.size() && lines.size() < 80) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(start, std::min<size_t>(end - start, 255));
+        vex::windows::parse_template_line(line);
+        lines.emplace_back(line);
+        start = end + 1;
+    }
+
+    vex::platform::Machine machine;
+    machine.stdio = std::make_unique<vex::platform::MemoryStdio>("");
+    machine.clock.set_virtual(true);
+    machine.mouse.installed = true;
+    std::vector<vex::host::ScriptAction> keys;
+    std::string problem;
+    vex::host::parse_key_script("{Tab}a{Down}{Tab}{Down}{Up}{Enter}{Mouse 100 60}{Click}{Tab} {Enter}", keys, problem);
+    machine.front_end = std::make_unique<vex::host::HeadlessFrontEnd>(std::move(keys));
+    vex::Runtime rt(machine);
+    rt.header.screen_left = rt.header.screen_top = 1;
+    rt.header.screen_right = 80;
+    rt.header.screen_bottom = 25;
+    rt.console.mouse_present = 1;
+    try {
+        vex::windows::run_dialog(rt, lines, x, y, w, h, "fuzz");
+    } catch (const vex::ProgramEnd&) {
+        // The keys ran out while the dialog waited.
+    }
+    return 0;
+}
