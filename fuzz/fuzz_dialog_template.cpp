@@ -1,7 +1,11 @@
 // Feeds arbitrary dialog templates to the line reader and to a whole dialog
 // on the text screen, driven by a few keys: whatever the lines, the items
 // stay inside their tables and the dialog ends, never crashes or hangs.
+#include <stdlib.h>
+#include <sys/stat.h>
+
 #include <cstdint>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,6 +17,23 @@
 #include "runtime/core/runtime.h"
 #include "runtime/windows/dialog_engine.h"
 #include "runtime/windows/dialog_template.h"
+
+namespace {
+
+// Drive C: of every run: a small folder of its own, made once, so the file
+// dialog's lists have something to show and reach nothing else.
+const std::string& drive_folder() {
+    static const std::string dir = [] {
+        char name[] = "/tmp/fuzz_dialog_XXXXXX";
+        std::string d = mkdtemp(name) ? name : ".";
+        ::mkdir((d + "/SUB").c_str(), 0755);
+        for (const char* f : {"/A.TXT", "/long file name.txt", "/SUB/B.TXT"}) std::ofstream(d + f) << "x";
+        return d;
+    }();
+    return dir;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4) return 0;
@@ -32,6 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     vex::platform::Machine machine;
+    vex::platform::DosOptions drives;
+    drives.drive_dirs[2] = drive_folder();
+    std::string unused;
+    machine.dos.configure(drives, unused);
     machine.stdio = std::make_unique<vex::platform::MemoryStdio>("");
     machine.clock.set_virtual(true);
     machine.mouse.installed = true;
