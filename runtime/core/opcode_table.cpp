@@ -29,7 +29,7 @@ constexpr Row kRows[] = {
     {6, {"put.data", "eee", files::stmt_put_data, "files", "write record"}},
     {7, {"get", "ee", files::stmt_get, "files", "read record"}},
     {8, {"get.into", "eee", files::stmt_get_into, "files", "read record"}},
-    {10, {"comset", "ee", nullptr, "files", "serial channel settings"}},
+    {10, {"comset", "ee", files::stmt_comset, "files", "serial channel settings"}},
     {11, {"button", "eeeeeeeeeee", windows::stmt_button, "windows", "define button control"}},
     {12, {"ctlremove", "e", windows::stmt_control_remove, "windows", "control statement"}},
     {13, {"ctlmark", "e", windows::stmt_control_mark, "windows", "control statement"}},
