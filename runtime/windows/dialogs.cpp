@@ -403,6 +403,10 @@ void Dialog::loop() {
     bool any_focusable = false;
     for (int i = 0; i < count; ++i) any_focusable = any_focusable || focusable(item(i).kind);
     while (!done) {
+        // A held press on a list's arrow repeats without a wait: the host
+        // must still be polled for the release to be seen. Keys that wait
+        // come first, as in the key reads.
+        if (!rt.machine.keyboard.waiting()) poll_machine(rt);
         if (any_focusable) {
             int g = f;
             while (!focusable(item(g).kind)) g = (g + 1) % count;
