@@ -116,6 +116,12 @@ TEST(FileDialog, AFolderOfThousandsListsWhatFitsAndScrolls) {
     EXPECT_EQ(list.top, 5);
     EXPECT_EQ(run.rows(9, 10), " │  │F10005.TXT   │                 └──────────┘     │\n"
                                " │  │F10006.TXT   │                                  │\n");
+
+    // The arrows on the list's right edge scroll it a row a click.
+    const std::string down = mouse_at(17, 19) + "{Click}{Wait 50}", up = mouse_at(17, 8) + "{Click}{Wait 50}";
+    UiRun arrows(windows_program("dialogs.vas"), "{WaitText filename}" + down + down + down + up, "open", dir);
+    EXPECT_EQ(arrows.rt.ui.dialog.texts[3].top, 2);
+    EXPECT_EQ(arrows.rows(9, 9), " │  │F10002.TXT   │                 └──────────┘     │\n");
 }
 
 }  // namespace
