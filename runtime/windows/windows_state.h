@@ -103,6 +103,8 @@ struct MenuBarState {
     // The screen under the open drop-down and where it came from (inclusive, 0-based).
     std::vector<platform::Cell> save;
     int save_top = 0, save_left = 0, save_bottom = -1, save_right = -1;
+    // Graphics modes: the image under the open drop-down, at (save_left, save_top).
+    std::vector<uint8_t> image;
     bool press_reported = false;  // the hit test's own press
 };
 
