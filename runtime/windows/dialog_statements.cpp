@@ -21,13 +21,21 @@ std::string text_of(const StrBuf& b, size_t max) {
     return std::string(v.substr(0, std::min(v.size(), max)));
 }
 
-// Message-box buttons by style & 7: the text-mode lines.
+// Message-box buttons by style & 7: the text-mode lines and the lines of
+// the graphics modes.
 const char* const kBoxButtons[][3] = {
     {"pushbutton,11,8,10,3,1,Ok", nullptr, nullptr},
     {"pushbutton,4,8,9,3,1,Ok", "pushbutton,16,8,10,3,2,Cancel", nullptr},
     {"pushbutton,4,8,8,3,4,Retry", "pushbutton,16,8,8,3,2,Cancel", nullptr},
     {"pushbutton,1,8,6,3,6,Yes", "pushbutton,10,8,6,3,7,No", "pushbutton,19,8,10,3,2,Cancel"},
     {"pushbutton,4,8,8,3,6,Yes", "pushbutton,16,8,8,3,7,No", nullptr},
+};
+const char* const kGraphicsBoxButtons[][3] = {
+    {"pushbutton,90,70,80,30,1,Ok", nullptr, nullptr},
+    {"pushbutton,30,70,60,30,1,Ok", "pushbutton,130,70,80,30,2,Cancel", nullptr},
+    {"pushbutton,30,70,60,30,4,Retry", "pushbutton,130,70,80,30,2,Cancel", nullptr},
+    {"pushbutton,10,70,50,30,6,Yes", "pushbutton,80,70,50,30,7,No", "pushbutton,150,70,80,30,2,Cancel"},
+    {"pushbutton,30,70,60,30,6,Yes", "pushbutton,130,70,60,30,7,No", nullptr},
 };
 
 }  // namespace
@@ -72,17 +80,24 @@ void stmt_message_box(Runtime& rt) {
     arg_string(rt, title);
     const int16_t style = real_to_int16(arg_real(rt));
 
-    std::vector<std::string> lines{"ltext,5,2,26,4,100," + text_of(message, kTitleMax)};
+    const bool graphics = rt.console.display.screen_mode != console::kTextMode;
+    std::vector<std::string> lines{std::string(graphics ? "ltext,40,20,210,30,100," : "ltext,5,2,26,4,100,") +
+                                   text_of(message, kTitleMax)};
     // Styles past the five with buttons of their own get the Ok button.
     const int buttons = (style & 7) <= 4 ? (style & 7) : 0;
-    for (const char* line : kBoxButtons[buttons]) {
+    for (const char* line : graphics ? kGraphicsBoxButtons[buttons] : kBoxButtons[buttons]) {
         if (line) lines.emplace_back(line);
     }
+    const std::string icon_line = graphics ? "sp1,10,20,20,30,100," : "sp1,1,2,3,4,100,";
     const int icon = style & 0x70;
-    if (icon == 0x20) lines.emplace_back("sp1,1,2,3,4,100,?");
-    if (icon == 0x30) lines.emplace_back("sp1,1,2,3,4,100,!");
-    if (icon == 0x40) lines.emplace_back("sp1,1,2,3,4,100,i");
-    run_dialog(rt, lines, 18, 6, 32, 12, text_of(title, kTitleMax));
+    if (icon == 0x20) lines.push_back(icon_line + "?");
+    if (icon == 0x30) lines.push_back(icon_line + "!");
+    if (icon == 0x40) lines.push_back(icon_line + "i");
+    if (!graphics) {
+        run_dialog(rt, lines, 18, 6, 32, 12, text_of(title, kTitleMax));
+    } else {
+        run_dialog(rt, lines, 140, 50, 250, rt.console.display.screen_mode == 8 ? 98 : 90, text_of(title, kTitleMax));
+    }
 }
 
 double fn_dialog_item(Runtime& rt, StrBuf* out) {

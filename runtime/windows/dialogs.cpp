@@ -14,6 +14,7 @@
 #include "runtime/windows/dialog_engine.h"
 #include "runtime/windows/dialog_template.h"
 #include "runtime/windows/text_cells.h"
+#include "runtime/windows/ui_graphics.h"
 #include "runtime/windows/windows_statements.h"
 
 namespace vex::windows {
@@ -44,16 +45,69 @@ void wait_for_host(Runtime& rt) {
     if (!m.front_end || !m.front_end->wait_for_input(m)) console::end_without_input(rt);
 }
 
-// The n = width - 2 cells (at least 1) one right of x cleared, then at most
-// n characters of the text from `first` on.
-void field_text(Runtime& rt, int row, const ControlRecord& c, std::string_view text, size_t first = 0) {
-    const int n = std::max(c.width - 2, 1);
-    const uint16_t attr = attribute(rt, c.foreground, c.background);
-    for (int k = 0; k < n; ++k) write_cell(rt, row, c.x + 1 + k, ' ', attr);
-    if (first < text.size()) write_cells(rt, row, c.x + 1, text.substr(first, static_cast<size_t>(n)), attr);
+namespace lib = platform::graphics;
+
+int cell_w(const Runtime& rt) { return std::max<int>(rt.console.display.cell_width, 1); }
+int cell_h(const Runtime& rt) { return std::max<int>(rt.console.display.cell_height, 1); }
+
+// Where a field's text goes: the screen row in text mode, the cell row of
+// the control's middle in the cell modes, the pixel y in pixel mode (an edit
+// field's text half a cell lower).
+int field_row(const Runtime& rt, const ControlRecord& c, bool edit) {
+    if (!graphics_mode(rt)) return c.height > 1 ? c.y + 1 : c.y;
+    if (pixel_mode(rt)) return edit ? c.y + cell_h(rt) / 2 : c.y;
+    const int ch = cell_h(rt);
+    int row = c.y / ch + std::max(c.height / ch, 1) / 2;
+    if (row * ch < c.y) ++row;
+    return row;
 }
 
-int field_row(const ControlRecord& c) { return c.height > 1 ? c.y + 1 : c.y; }
+// The cells a field shows: width - 2 (at least 1), counted in cells.
+int field_cells(const Runtime& rt, const ControlRecord& c) {
+    const int width = graphics_mode(rt) ? c.width / cell_w(rt) : c.width;
+    return std::max(width - 2, 1);
+}
+
+// The field's cells one right of x cleared, then at most as many characters
+// of the text from `first` on, in the control's colours.
+void field_text(Runtime& rt, int row, const ControlRecord& c, std::string_view text, size_t first = 0) {
+    const int n = field_cells(rt, c);
+    const std::string_view shown = first < text.size() ? text.substr(first, static_cast<size_t>(n)) : std::string_view();
+    if (pixel_mode(rt)) {
+        lib::GraphicsLibrary& g = rt.machine.graphics;
+        const int cw = cell_w(rt), left = c.x + cw;
+        solid_fill(rt, c.background);
+        g.bar(left, row, left + n * cw - 1, row + cell_h(rt) - 1);
+        write_pixel_text(rt, left, row, shown, c.foreground, c.background);
+        return;
+    }
+    const int column = (graphics_mode(rt) ? cell_column(rt, c.x) : c.x) + 1;
+    const uint16_t attr = attribute(rt, c.foreground, c.background);
+    for (int k = 0; k < n; ++k) write_cell(rt, row, column + k, ' ', attr);
+    write_cells(rt, row, column, shown, attr);
+}
+
+// Graphics modes: the field editor's cursor, the character cell under it
+// drawn inverted while a key is awaited and put back afterwards.
+class CellCursor {
+public:
+    CellCursor(Runtime& rt, int x, int y) : g_(rt.machine.graphics), x_(x), y_(y) {
+        const int right = x + cell_w(rt) - 1, bottom = y + cell_h(rt) - 1;
+        image_.assign(g_.image_size(x, y, right, bottom), 0);
+        if (g_.get_image(x, y, right, bottom, image_.data(), image_.size()) == 0) image_.clear();
+        if (!image_.empty()) g_.put_image(x, y, image_.data(), image_.size(), lib::kNotPut);
+    }
+    ~CellCursor() {
+        if (!image_.empty()) g_.put_image(x_, y_, image_.data(), image_.size(), lib::kCopyPut);
+    }
+    CellCursor(const CellCursor&) = delete;
+    CellCursor& operator=(const CellCursor&) = delete;
+
+private:
+    lib::GraphicsLibrary& g_;
+    int x_, y_;
+    std::vector<uint8_t> image_;
+};
 
 struct Dialog {
     Runtime& rt;
@@ -69,6 +123,7 @@ struct Dialog {
     DialogItem& item(int i) { return d.items[i]; }
 
     void build_item(int p, const TemplateLine& line, int x0, int y0);
+    int dialog_width = 0;  // the rectangle's width as the program gave it
     void regroup_radios();
     void draw_item(int i, int& f);
     void redraw(int i) {
@@ -79,6 +134,7 @@ struct Dialog {
     void press_item(int p);
     void list_key(int i, int k);
     void list_mouse(int i);
+    void list_mouse_pixels(int i, int column, int row);
     void run_editor(int i, uint16_t& ended);
     void loop();
 };
@@ -146,6 +202,9 @@ void Dialog::build_item(int p, const TemplateLine& line, int x0, int y0) {
         if (y + y0 > bottom) y = bottom - y0;
         if (x + x0 + w > right) w = right - (x + x0);
         if (y + y0 + h > bottom) h = bottom - (y + y0);
+    } else if (x + x0 + w > x0 + dialog_width) {
+        // Graphics modes cut the width only: nothing reaches past the box.
+        w = x0 + dialog_width - (x + x0);
     }
     c.x = static_cast<int16_t>(x + x0);
     c.y = static_cast<int16_t>(y + y0);
@@ -213,7 +272,7 @@ void Dialog::draw_item(int i, int& f) {
     case kItemEdit:
         if (f == kNoFocus) f = i;
         draw_control(rt, i, f);
-        field_text(rt, field_row(c), c, d.texts[i].text);
+        field_text(rt, field_row(rt, c, true), c, d.texts[i].text);
         break;
     case kItemList:
         draw_control(rt, i, f);
@@ -222,15 +281,36 @@ void Dialog::draw_item(int i, int& f) {
     case kItemGroup: {
         draw_control(rt, i, f);
         const std::string_view caption(c.caption, strnlen(c.caption, sizeof c.caption));
-        const int column = c.x + c.width / 2 - static_cast<int>(caption.size()) / 2 + 1;
-        write_cells(rt, c.y, column, caption, attribute(rt, c.foreground, c.background));
+        const int length = static_cast<int>(caption.size());
+        if (pixel_mode(rt)) {
+            const int cw = cell_w(rt);
+            write_pixel_text(rt, c.x + (c.width / cw / 2) * cw - (length / 2) * cw + 1, c.y + 2, caption,
+                             c.foreground, c.background);
+        } else if (graphics_mode(rt)) {
+            const int column = cell_column(rt, c.x) + c.width / cell_w(rt) / 2 - length / 2 + 1;
+            write_cells(rt, cell_row_up(rt, c.y), column, caption, attribute(rt, c.foreground, c.background));
+        } else {
+            const int column = c.x + c.width / 2 - length / 2 + 1;
+            write_cells(rt, c.y, column, caption, attribute(rt, c.foreground, c.background));
+        }
         break;
     }
     case kItemStatic: {
         const bool path = d.roles.file_path != 0 && it.id == d.roles.file_path;
         const std::string_view text =
             path ? std::string_view(d.texts[i].text) : std::string_view(c.caption, strnlen(c.caption, sizeof c.caption));
-        field_text(rt, field_row(c), c, text);
+        const int row = field_row(rt, c, false);
+        field_text(rt, row, c, text);
+        if (c.kind == kIcon && graphics_mode(rt)) {
+            const console::DisplayState& ds = rt.console.display;
+            const int text_y = pixel_mode(rt) ? row : row * cell_h(rt);
+            lib::GraphicsLibrary& g = rt.machine.graphics;
+            const int kept = g.color();
+            g.set_color(c.foreground);
+            g.ellipse(c.x + ds.control_cell_width, text_y + ds.control_cell_height / 2, 0, 360,
+                      ds.control_cell_height, ds.control_cell_height);
+            g.set_color(kept);
+        }
         break;
     }
     default: break;
@@ -287,6 +367,10 @@ void Dialog::list_mouse(int i) {
     const ControlRecord& c = control(i);
     const console::DisplayState& ds = rt.console.display;
     const platform::MouseDriver::State st = rt.machine.mouse.state();
+    if (graphics_mode(rt)) {
+        list_mouse_pixels(i, st.x, st.y);
+        return;
+    }
     // Cells counted from 1, as the mouse-position functions give them.
     const int row = st.y / std::max<int>(ds.cell_height, 1) + 1;
     const int column = st.x / std::max<int>(ds.cell_width, 1) + 1;
@@ -317,19 +401,60 @@ void Dialog::list_mouse(int i) {
     }
 }
 
+// Graphics modes: the mouse in pixels; rows are a cell high, the arrows a
+// cell wide at the right edge.
+void Dialog::list_mouse_pixels(int i, int column, int row) {
+    ItemText& t = d.texts[i];
+    const ControlRecord& c = control(i);
+    const int r = cell_h(rt), cw = cell_w(rt);
+    const int f0 = t.first_row, rows = t.rows;
+    const bool arrow_column = column >= c.x + c.width - cw - 1;
+    if (t.selection == kNoSelection) t.selection = 0;
+    if (row <= f0 && arrow_column) {
+        t.selection = kNoSelection;
+        if (t.top > 0) --t.top;
+        draw_list_rows(rt, i);
+        take_over_selection(rt, i);
+        control_click_check(rt, true);
+    } else if (row >= f0 + (rows - 1) * r && arrow_column) {
+        t.selection = kNoSelection;
+        if (t.top + rows < t.count) ++t.top;
+        draw_list_rows(rt, i);
+        take_over_selection(rt, i);
+        control_click_check(rt, true);
+    } else if (row > f0 && row < f0 + rows * r) {
+        const int entry = (row - f0) / r + t.top;
+        if (entry < t.count) t.selection = static_cast<int16_t>(entry);
+        else if (t.selection >= t.count) t.selection = kNoSelection;
+        draw_list_rows(rt, i);
+        take_over_selection(rt, i);
+        if (item(i).id == d.roles.file_list && controls.click.double_click && accept_check(rt)) done = true;
+    }
+}
+
 // The field editor over an edit field's text; returns how it ended:
 // 13 Enter, 9 Tab or the click key.
 void Dialog::run_editor(int i, uint16_t& ended) {
     ControlRecord& c = control(i);
     std::string& text = d.texts[i].text;
-    const int n = std::max(c.width - 2, 0);
-    const int row = field_row(c);
+    const bool graphics = graphics_mode(rt);
+    const int n = graphics ? std::max(c.width / cell_w(rt) - 2, 0) : std::max(c.width - 2, 0);
+    const int row = field_row(rt, c, true);
     size_t index = 0, first = 0;
     int cell = 0;
     TextScreen& screen = rt.machine.screen;
     for (;;) {
-        if (row >= 0 && row < TextScreen::kRows) screen.set_cursor(row, std::clamp(c.x + 1 + cell, 0, 79));
-        uint16_t key = console::editor_key_wait(rt);
+        uint16_t key = 0;
+        if (!graphics) {
+            if (row >= 0 && row < screen.rows()) screen.set_cursor(row, std::clamp(c.x + 1 + cell, 0, 79));
+            key = console::editor_key_wait(rt);
+        } else {
+            const int cw = cell_w(rt);
+            const int x = pixel_mode(rt) ? c.x + cw + cell * cw : (cell_column(rt, c.x) + 1 + cell) * cw;
+            const int y = pixel_mode(rt) ? row : row * cell_h(rt);
+            CellCursor cursor(rt, x, y);
+            key = console::editor_key_wait(rt);
+        }
         if (key == kClickKey) {
             ended = controls.click.double_click ? 13 : kClickKey;
             return;
@@ -558,40 +683,146 @@ bool add_list_entry(std::vector<uint8_t>& list, int16_t& count, std::string_view
 void draw_list_rows(Runtime& rt, int i) {
     ItemText& t = rt.ui.dialog.texts[i];
     const ControlRecord& c = rt.ui.controls.slots[i];
-    t.rows = static_cast<int16_t>(c.height - 2);
-    t.first_row = static_cast<int16_t>(c.y + 1);
-    const int width = c.width - 2;
+    const bool graphics = graphics_mode(rt), pixels = pixel_mode(rt);
+    const int cw = cell_w(rt), ch = cell_h(rt);
+    // Text mode counts rows; graphics modes keep the first row's pixel y.
+    int first_cell_row = 0;
+    if (!graphics) {
+        t.rows = static_cast<int16_t>(c.height - 2);
+        t.first_row = static_cast<int16_t>(c.y + 1);
+    } else if (pixels) {
+        t.rows = static_cast<int16_t>(c.height / ch - 1);
+        t.first_row = static_cast<int16_t>(c.y + ch);
+    } else {
+        first_cell_row = cell_row_up(rt, c.y);
+        t.rows = static_cast<int16_t>(c.height / ch - 1);
+        t.first_row = static_cast<int16_t>(first_cell_row * ch);
+    }
+    const int width = graphics ? c.width / cw - 2 : c.width - 2;
     if (width <= 0 || t.rows <= 0) return;
-    const uint16_t normal = attribute(rt, c.foreground, c.background);
-    const uint16_t selected = attribute(rt, c.background, c.foreground);
     console::hide_pointer(rt);
     for (int r = 0; r < t.rows; ++r) {
         const int entry = t.top + r;
         std::string shown;
         if (entry < t.count) shown = cut(list_entry(t.list, entry), static_cast<size_t>(width));
         shown.resize(static_cast<size_t>(width), ' ');
-        write_cells(rt, t.first_row + r, c.x + 1, shown, entry == t.selection ? selected : normal);
+        const bool selected = entry == t.selection;
+        const int16_t fg = selected ? c.background : c.foreground, bg = selected ? c.foreground : c.background;
+        if (pixels) {
+            const int y = t.first_row + r * ch;
+            solid_fill(rt, bg);
+            rt.machine.graphics.bar(c.x + cw, y, c.x + cw + width * cw - 1, y + ch - 1);
+            write_pixel_text(rt, c.x + cw, y, shown, fg, bg);
+        } else if (graphics) {
+            write_cells(rt, first_cell_row + r, cell_column(rt, c.x) + 1, shown, attribute(rt, fg, bg));
+        } else {
+            write_cells(rt, t.first_row + r, c.x + 1, shown, attribute(rt, fg, bg));
+        }
     }
     console::show_pointer(rt);
 }
 
+namespace {
+
+constexpr uint16_t kErrDialogMemory = 1044;
+
+// The box of a dialog: its screen save and its frame with the title.
+struct DialogBox {
+    // Text mode: the cells saved (1-based, inclusive).
+    int save_left = 0, save_top = 0, save_right = 0, save_bottom = 0;
+    std::vector<uint8_t> save;
+    // Graphics modes: the box's corner and size, and its two image halves.
+    int left = 0, top = 0, width = 0, height = 0;
+    std::vector<uint8_t> first, second;
+};
+
+void draw_text_box(Runtime& rt, DialogBox& box, int x0, int y0, int w, int h, std::string_view title,
+                   uint16_t attr) {
+    // The screen under the box: the frame with one more column to its left
+    // and one more row above and below (1-based, inclusive).
+    box.save_left = x0 - 1;
+    box.save_top = y0 - 1;
+    box.save_right = x0 + w;
+    box.save_bottom = y0 + h;
+    if (box.save_left >= 1 && box.save_top >= 1 && box.save_right <= TextScreen::kColumns &&
+        box.save_bottom <= TextScreen::kRows && box.save_left <= box.save_right && box.save_top <= box.save_bottom) {
+        box.save.resize(static_cast<size_t>(box.save_right - box.save_left + 1) *
+                        (box.save_bottom - box.save_top + 1) * 2);
+        read_cell_block(rt, box.save_left, box.save_top, box.save_right, box.save_bottom, box.save.data(),
+                        box.save.size());
+    }
+    draw_frame(rt, y0 - 1, x0 - 1, y0 + h - 2, x0 - 1 + w, attr);
+    const std::string shown_title = cut(title, static_cast<size_t>(std::max(w, 0)));
+    write_cells(rt, y0 - 1, x0 - 1 + (w - static_cast<int>(shown_title.size())) / 2, shown_title, attr);
+}
+
+// False when the screen under the box cannot be saved.
+bool draw_graphics_box(Runtime& rt, DialogBox& box, int x0, int y0, int w, int h, std::string_view title,
+                       uint16_t attr) {
+    const DialogColours& col = rt.ui.dialog.colours;
+    const int cw = cell_w(rt), ch = cell_h(rt);
+    box.left = x0 - cw;
+    box.top = y0 - ch;
+    box.width = w;
+    box.height = h;
+    if (!save_halves(rt, box.left, box.top, w, h, box.first, box.second)) return false;
+    lib::GraphicsLibrary& g = rt.machine.graphics;
+    g.set_color(col.text);
+    solid_fill(rt, col.background);
+    bar3d(rt, box.left, box.top, box.left + w, box.top + h);
+    const int cells = w / cw;
+    const std::string shown_title = cut(title, static_cast<size_t>(std::max(cells, 0)));
+    const int x = box.left + (cells - static_cast<int>(shown_title.size())) / 2 * cw;
+    if (pixel_mode(rt)) write_pixel_text(rt, x, box.top, shown_title, col.text, col.background);
+    else write_cells(rt, cell_row(rt, box.top), cell_column(rt, x), shown_title, attr);
+    return true;
+}
+
+}  // namespace
+
 void run_dialog(Runtime& rt, const std::vector<std::string>& lines, int x, int y, int width, int height,
                 std::string_view title) {
-    if (rt.console.display.screen_mode != console::kTextMode) not_supported(rt, "dialogs in graphics modes");
     DialogState& d = rt.ui.dialog;
     console::DisplayState& ds = rt.console.display;
     TextScreen& screen = rt.machine.screen;
+    lib::GraphicsLibrary& g = rt.machine.graphics;
+    const bool graphics = graphics_mode(rt);
     MirrorPause pause(rt);
 
     d.roles = DialogRoles{};
     Kept kept{ds.text_attribute, screen.cursor_row(), screen.cursor_column(), rt.ui.menu.active,
               rt.console.cursor_visible, rt.ui.controls.slots, rt.ui.controls.in_use};
+    const int kept_colour = g.color(), kept_x = g.get_x(), kept_y = g.get_y();
+    const int32_t kept_background = ds.background;
     rt.ui.menu.active = false;
-    console::set_cursor_visibility(rt, 0);
+    if (graphics) {
+        if (pixel_mode(rt)) select_caption_font(rt);
+        // In these modes text in the background colour would not show.
+        const int16_t mode = ds.screen_mode;
+        if (mode == 8 || mode == 9 || mode == console::kPixelMode) {
+            if (d.colours.text == ds.background) ++d.colours.text;
+            if (d.colours.control_foreground == ds.background) ++d.colours.control_foreground;
+        }
+    } else {
+        console::set_cursor_visibility(rt, 0);
+    }
 
     const console::Origins& o = rt.console.origins;
-    const int x0 = x + 1 + o.window_column, y0 = y + 1 + o.menu_lines + o.window_row;
-    const int w = width + 2, h = height + 2;
+    int x0 = 0, y0 = 0, w = 0, h = 0;
+    if (!graphics) {
+        x0 = x + 1 + o.window_column;
+        y0 = y + 1 + o.menu_lines + o.window_row;
+        w = width + 2;
+        h = height + 2;
+    } else {
+        const int cw = cell_w(rt), ch = cell_h(rt);
+        // The corner on whole cells, then inside the box's one-cell margin.
+        const int xs = x / cw * cw + o.window_x, ys = y / ch * ch + o.menu_height + o.window_y;
+        x0 = xs + cw;
+        y0 = ys + ch;
+        w = width + 2 * cw;
+        h = height + 2 * ch;
+    }
 
     for (ControlRecord& c : rt.ui.controls.slots) {
         c = ControlRecord{};
@@ -603,6 +834,7 @@ void run_dialog(Runtime& rt, const std::vector<std::string>& lines, int x, int y
     d.running = true;
 
     Dialog dialog(rt);
+    dialog.dialog_width = width;
     for (const std::string& text : lines) {
         const TemplateLine line = parse_template_line(text);
         if (line.kind == TemplateKind::Colours) {
@@ -623,21 +855,13 @@ void run_dialog(Runtime& rt, const std::vector<std::string>& lines, int x, int y
     const uint16_t dialog_attr = attribute(rt, d.colours.text, d.colours.background);
     ds.text_attribute = dialog_attr;
 
-    // The screen under the box: the frame with one more column to its left
-    // and one more row above and below (1-based, inclusive).
-    const int save_left = x0 - 1, save_top = y0 - 1, save_right = x0 + w, save_bottom = y0 + h;
-    std::vector<uint8_t> save;
+    DialogBox box;
     console::hide_pointer(rt);
-    if (save_left >= 1 && save_top >= 1 && save_right <= TextScreen::kColumns && save_bottom <= TextScreen::kRows &&
-        save_left <= save_right && save_top <= save_bottom) {
-        save.resize(static_cast<size_t>(save_right - save_left + 1) * (save_bottom - save_top + 1) * 2);
-        read_cell_block(rt, save_left, save_top, save_right, save_bottom, save.data(), save.size());
-    }
-    draw_frame(rt, y0 - 1, x0 - 1, y0 + h - 2, x0 - 1 + w, dialog_attr);
-    const std::string shown_title = cut(title, static_cast<size_t>(std::max(w, 0)));
-    write_cells(rt, y0 - 1, x0 - 1 + (w - static_cast<int>(shown_title.size())) / 2, shown_title, dialog_attr);
+    bool saved = true;
+    if (graphics) saved = draw_graphics_box(rt, box, x0, y0, w, h, title, dialog_attr);
+    else draw_text_box(rt, box, x0, y0, w, h, title, dialog_attr);
 
-    if (dialog.count > 0) {
+    if (saved && dialog.count > 0) {
         int f = kNoFocus;
         for (int i = 0; i < dialog.count; ++i) dialog.draw_item(i, f);
         dialog.focus = f;
@@ -652,16 +876,28 @@ void run_dialog(Runtime& rt, const std::vector<std::string>& lines, int x, int y
     }
 
     console::hide_pointer(rt);
-    if (!save.empty()) write_cell_block(rt, save_left, save_top, save_right, save_bottom, save.data(), save.size());
-    console::set_cursor_visibility(rt, static_cast<int16_t>(kept.cursor_visible));
+    if (graphics) {
+        restore_halves(rt, box.left, box.top, box.width, box.first, box.second);
+        g.set_color(kept_colour);
+        g.move_to(kept_x, kept_y);
+        if (pixel_mode(rt)) select_program_font(rt);
+    } else {
+        if (!box.save.empty()) {
+            write_cell_block(rt, box.save_left, box.save_top, box.save_right, box.save_bottom, box.save.data(),
+                             box.save.size());
+        }
+        console::set_cursor_visibility(rt, static_cast<int16_t>(kept.cursor_visible));
+    }
     rt.ui.controls.slots = kept.slots;
     rt.ui.controls.in_use = kept.in_use;
     for (ItemText& t : d.texts) t.list = {};
     d.running = false;
     ds.text_attribute = kept.attribute;
+    ds.background = kept_background;
     rt.ui.menu.active = kept.menu_active;
     screen.set_cursor(kept.cursor_row, kept.cursor_column);
     console::show_pointer(rt);
+    if (!saved) runtime_error(rt, kErrDialogMemory);
 }
 
 }  // namespace vex::windows

@@ -227,7 +227,47 @@ void take_over_selection(Runtime& rt, int list_item) {
 
 namespace {
 
-// The built-in template of the text screen, with the arguments appended.
+// The built-in templates: the same eight items laid out for the text screen
+// and for the three cell heights of the graphics modes.
+struct FileTemplate {
+    int x, y, width, height;
+    const char* lines[8];
+};
+
+constexpr FileTemplate kTextTemplate{1, 1, 50, 19,
+                                     {"ltext,2,1,20,1,140,filename", "filenameR,2,2,30,3,100,",
+                                      "filepath,19,8,26,1,101,", "filelist,2,6,15,12,152,", "OK,34,1,8,3,102,OK",
+                                      "pushbutton,34,5,12,3,103,&Cancel", "dirlist,20,9,18,9,155,",
+                                      "disklist,40,9,8,7,156,"}};
+constexpr FileTemplate kCells8Template{
+    8, 8, 415, 160,
+    {"ltext,16,8,160,8,140,filename", "filenameR,16,18,240,24,100,", "filepath,152,64,208,8,101,",
+     "filelist,16,50,128,96,152,", "OK,272,1,64,24,102,OK", "pushbutton,272,32,96,24,103,&Cancel",
+     "dirlist,160,74,144,72,155,", "disklist,320,74,64,56,156,"}};
+constexpr FileTemplate kCells14Template{
+    8, 16, 415, 280,
+    {"ltext,16,14,160,14,140,filename", "filenameR,16,30,240,42,100,", "filepath,152,105,208,14,101,",
+     "filelist,16,86,128,168,152,", "OK,272,2,64,42,102,OK", "pushbutton,272,56,96,42,103,&Cancel",
+     "dirlist,160,128,144,126,155,", "disklist,320,128,64,98,156,"}};
+constexpr FileTemplate kCells16Template{
+    8, 16, 415, 320,
+    {"ltext,16,16,160,16,140,filename", "filenameR,16,34,240,48,100,", "filepath,152,128,208,16,101,",
+     "filelist,16,98,128,192,152,", "OK,272,2,64,48,102,OK", "pushbutton,272,64,96,48,103,&Cancel",
+     "dirlist,160,146,144,144,155,", "disklist,320,146,64,112,156,"}};
+
+// By screen mode; pixel mode by the class of its adapter.
+const FileTemplate& file_template(const Runtime& rt) {
+    const console::DisplayState& d = rt.console.display;
+    const int mode = d.screen_mode >= console::kPixelMode ? d.mode_class : d.screen_mode;
+    switch (mode) {
+    case console::kTextMode: return kTextTemplate;
+    case 9: return kCells14Template;
+    case 12: return kCells16Template;
+    default: return kCells8Template;
+    }
+}
+
+// The template of the screen mode, with the arguments appended.
 void file_dialog(Runtime& rt, bool save) {
     StrBuf filter, name, directory, title;
     arg_string(rt, filter);
@@ -239,17 +279,15 @@ void file_dialog(Runtime& rt, bool save) {
     // taken as the pattern itself.
     const size_t nul = f.find('\0');
     const std::string pattern = nul == std::string::npos ? f : f.substr(nul + 1);
-    std::vector<std::string> lines{
-        "ltext,2,1,20,1,140,filename",
-        std::string(save ? "filenameW" : "filenameR") + ",2,2,30,3,100," + cut(name.view(), kNameMax),
-        "filepath,19,8,26,1,101," + cut(directory.view(), kDirectoryMax),
-        "filelist,2,6,15,12,152," + pattern,
-        "OK,34,1,8,3,102,OK",
-        "pushbutton,34,5,12,3,103,&Cancel",
-        "dirlist,20,9,18,9,155,",
-        "disklist,40,9,8,7,156,",
-    };
-    run_dialog(rt, lines, 1, 1, 50, 19, cut(title.view(), kTitleMax));
+    const FileTemplate& t = file_template(rt);
+    std::vector<std::string> lines;
+    for (int k = 0; k < 8; ++k) lines.emplace_back(t.lines[k]);
+    // The file-save dialog's name field: its ninth letter W sets the save flag.
+    if (save) lines[1][8] = 'W';
+    lines[1] += cut(name.view(), kNameMax);
+    lines[2] += cut(directory.view(), kDirectoryMax);
+    lines[3] += pattern;
+    run_dialog(rt, lines, t.x, t.y, t.width, t.height, cut(title.view(), kTitleMax));
 }
 
 }  // namespace
