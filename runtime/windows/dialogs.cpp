@@ -773,7 +773,8 @@ bool draw_graphics_box(Runtime& rt, DialogBox& box, int x0, int y0, int w, int h
     const int cells = w / cw;
     const std::string shown_title = cut(title, static_cast<size_t>(std::max(cells, 0)));
     const int x = box.left + (cells - static_cast<int>(shown_title.size())) / 2 * cw;
-    if (pixel_mode(rt)) write_pixel_text(rt, x, box.top, shown_title, col.text, col.background);
+    // Pixel mode: a quarter cell down keeps the glyphs inside the saved box.
+    if (pixel_mode(rt)) write_pixel_text(rt, x, box.top + ch / 4, shown_title, col.text, col.background);
     else write_cells(rt, cell_row(rt, box.top), cell_column(rt, x), shown_title, attr);
     return true;
 }

@@ -63,8 +63,10 @@ int title_w(const Runtime& rt) {
 }
 // Pixel left of the drop-down of menu m, the shift applied.
 int pixel_box_left(const Runtime& rt, const Menu& m) { return m.title_column * cell_w(rt) - m.shift; }
-// Where an item's text goes: a quarter cell above the middle of its row.
-int item_text_y(const Runtime& rt, int k) { return (k + 1) * cell_h(rt) + cell_h(rt) / 2 - cell_h(rt) / 4; }
+// Where an item's text goes: centred on its row. (A quarter cell higher, the
+// first item's glyphs would reach above the drop-down onto the bar, outside
+// the saved image, and stay there when the menu closes.)
+int item_text_y(const Runtime& rt, int k) { return (k + 1) * cell_h(rt) + cell_h(rt) / 2; }
 
 void close_graphics_dropdown(Runtime& rt) {
     MenuBarState& mb = rt.ui.menu;
@@ -83,7 +85,9 @@ void open_graphics_dropdown(Runtime& rt, int index) {
     const int full_right = (m.title_column + m.item_width) * cw + 2 * cw;
     m.shift = static_cast<int16_t>(full_right > screen_width ? full_right - (screen_width - 1) : 0);
     const int left = pixel_box_left(rt, m), right = full_right - m.shift;
-    const int top = ch, bottom = (m.item_count + 1) * ch;
+    // Rows 1 to item count + 1 as in text mode, each a cell high: the last
+    // row under the items holds the bottom edge.
+    const int top = ch, bottom = (m.item_count + 2) * ch - 1;
 
     console::hide_pointer(rt);
     mb.image = {};
