@@ -209,6 +209,21 @@ TEST(GraphicsMenu, WalkedByKeysAndMouseAndPutBack) {
     EXPECT_EQ(cells.rt.console.origins.menu_height, 16);
 }
 
+TEST(GraphicsMenu, RedrawnAfterAModeChangeAndAGraphicsClear) {
+    // The bar made in text mode comes back on the graphics screen, one cell
+    // high, and again after the screen is cleared there.
+    const std::string text_bar = ".int m\n" + kMenu + "    screen #12, #0, #0, #0\n";
+    for (const std::string& tail : {std::string(), std::string("    cls\n")}) {
+        GfxRun run(text_bar + tail + "    end\n");
+        ASSERT_EQ(run.result.error_code, 0) << run.err;
+        EXPECT_EQ(pixel(run, 300, 5), 7) << tail;
+        EXPECT_EQ(pixel(run, 300, 15), 15) << tail;
+        EXPECT_EQ(pixel(run, 300, 16), 0) << tail;
+        EXPECT_EQ(run.machine.screen.cell(0, 5).ch, 'E') << tail;
+        EXPECT_EQ(run.rt.console.origins.menu_height, 16) << tail;
+    }
+}
+
 TEST(GraphicsMenu, SnapshotOfTheOpenDropDown) {
     const std::string png = make_temp_dir() + "/menu.png";
     GfxRun run(on_screen(12, kMenu + kReadKey), "{F10}{Wait 1}{Snap " + png + "}{Esc}q");
