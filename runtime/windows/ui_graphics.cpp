@@ -5,6 +5,7 @@
 #include "runtime/console/character_writer.h"
 #include "runtime/core/runtime.h"
 #include "runtime/graphics/graphics_text.h"
+#include "runtime/windows/text_cells.h"
 
 namespace vex::windows {
 namespace {
@@ -77,6 +78,8 @@ void select_caption_font(Runtime& rt) {
 void select_program_font(Runtime& rt) { graphics::select_font(rt, rt.console.display.current_font); }
 
 void write_pixel_text(Runtime& rt, int x, int y, std::string_view text, int fg, int bg) {
+    // Captions and titles are not output the program printed.
+    MirrorPause pause(rt);
     ColourKeeper keep(rt);
     lib::GraphicsLibrary& g = rt.machine.graphics;
     g.set_color(fg);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "console/console_run.h"
 #include "ui_run.h"
 
 namespace vex::test {
@@ -105,6 +106,12 @@ TEST(GraphicsWindow, AHalfTooLargeForOneImageRaises1050AndStaysClosed) {
     EXPECT_EQ(fits.result.error_code, 0) << fits.err;
 }
 
+const std::string kMenu =
+    "    menubar #\"&File\", #\"&Edit\", #\"\", #\"\", #\"\", #\"\", #32001, #32001, #32001, #32001, #\"\"\n"
+    "    menuitem #1, #\"&Open\", #79\n"
+    "    menuitem #1, #\"&Quit\", #81\n"
+    "    menuitem #2, #\"Copy\", #67\n";
+
 const std::string kControls =
     "    button #\"OK\", #65, #0, #1, #0, #100, #100, #80, #30, #14, #1\n"
     "    button #\"Radio\", #66, #0, #2, #0, #100, #150, #80, #16, #15, #3\n"
@@ -165,6 +172,14 @@ TEST(GraphicsControls, PixelModeBoxesCaptionsAndMarks) {
     EXPECT_EQ(pixel(run, 310, 110), 0);
 }
 
+TEST(GraphicsControls, CaptionsAndTitlesAreNotMirroredAsOutput) {
+    for (const int mode : {12, 1000}) {
+        ConsoleRun run(on_screen(mode, kControls + kMenu + "    print #\"done\"\n"));
+        ASSERT_EQ(run.result.error_code, 0) << run.err;
+        EXPECT_EQ(run.mirrored, "done\n") << "mode " << mode;
+    }
+}
+
 TEST(GraphicsControls, ClicksInPixelsArriveAsKeys) {
     for (const int mode : {12, 1000}) {
         GfxRun run(on_screen(mode, kControls + kReadKey + "    let s:k, s:r1\n"), "{Mouse 140 115}{Click}");
@@ -172,12 +187,6 @@ TEST(GraphicsControls, ClicksInPixelsArriveAsKeys) {
         EXPECT_EQ(run.string(kR1), "A") << "mode " << mode;
     }
 }
-
-const std::string kMenu =
-    "    menubar #\"&File\", #\"&Edit\", #\"\", #\"\", #\"\", #\"\", #32001, #32001, #32001, #32001, #\"\"\n"
-    "    menuitem #1, #\"&Open\", #79\n"
-    "    menuitem #1, #\"&Quit\", #81\n"
-    "    menuitem #2, #\"Copy\", #67\n";
 
 TEST(GraphicsMenu, WalkedByKeysAndMouseAndPutBack) {
     const struct Case {
