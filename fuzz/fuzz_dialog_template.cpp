@@ -1,6 +1,7 @@
 // Feeds arbitrary dialog templates to the line reader and to a whole dialog
-// on the text screen, driven by a few keys: whatever the lines, the items
-// stay inside their tables and the dialog ends, never crashes or hangs.
+// on the text screen or a graphics screen, driven by a few keys: whatever
+// the lines, the items stay inside their tables and the dialog ends, never
+// crashes or hangs.
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -15,6 +16,7 @@
 #include "host/headless/key_script.h"
 #include "platform/machine.h"
 #include "runtime/core/runtime.h"
+#include "runtime/graphics/graphics_statements.h"
 #include "runtime/windows/dialog_engine.h"
 #include "runtime/windows/dialog_template.h"
 
@@ -36,11 +38,15 @@ const std::string& drive_folder() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 4) return 0;
-    // The first four bytes place the box; the rest are the template's lines.
-    const int x = static_cast<int8_t>(data[0]), y = static_cast<int8_t>(data[1]);
-    const int w = static_cast<int8_t>(data[2]), h = static_cast<int8_t>(data[3]);
-    const std::string_view text(reinterpret_cast<const char*>(data) + 4, size - 4);
+    if (size < 5) return 0;
+    // The first byte picks the screen, the next four place the box (scaled
+    // to pixels on a graphics screen); the rest are the template's lines.
+    static constexpr int16_t kModes[] = {0, 9, 12, 1000};
+    const int16_t mode = kModes[data[0] & 3];
+    const int scale = mode == 0 ? 1 : 4;
+    const int x = static_cast<int8_t>(data[1]) * scale, y = static_cast<int8_t>(data[2]) * scale;
+    const int w = static_cast<int8_t>(data[3]) * scale, h = static_cast<int8_t>(data[4]) * scale;
+    const std::string_view text(reinterpret_cast<const char*>(data) + 5, size - 5);
     std::vector<std::string> lines;
     size_t start = 0;
     while (start <= text.size() && lines.size() < 80) {
@@ -70,6 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rt.header.screen_bottom = 25;
     rt.console.mouse_present = 1;
     try {
+        if (mode != 0) vex::graphics::enter_screen_mode(rt, mode);
         vex::windows::run_dialog(rt, lines, x, y, w, h, "fuzz");
     } catch (const vex::ProgramEnd&) {
         // The keys ran out while the dialog waited.
