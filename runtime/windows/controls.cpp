@@ -130,8 +130,7 @@ int middle_cell_row(const Runtime& rt, const ControlRecord& c) {
     return row;
 }
 
-void draw_graphics_caption(Runtime& rt, const ControlRecord& c, const std::string& caption, int16_t fg,
-                           uint16_t attr) {
+void draw_graphics_caption(Runtime& rt, const ControlRecord& c, const std::string& caption, int16_t fg, uint16_t attr) {
     console::DisplayState& d = rt.console.display;
     if (pixel_mode(rt)) {
         select_caption_font(rt);

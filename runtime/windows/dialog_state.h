@@ -10,8 +10,8 @@
 namespace vex::windows {
 
 constexpr int kDialogItems = 51;
-constexpr size_t kItemTextMax = 80;     // characters an item text holds
-constexpr size_t kFileBufferMax = 95;   // characters of a 96-byte file-dialog buffer
+constexpr size_t kItemTextMax = 80;    // characters an item text holds
+constexpr size_t kFileBufferMax = 95;  // characters of a 96-byte file-dialog buffer
 constexpr int16_t kNoSelection = 32001;
 
 enum DialogItemKind : int16_t {

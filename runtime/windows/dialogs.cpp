@@ -72,7 +72,8 @@ int field_cells(const Runtime& rt, const ControlRecord& c) {
 // of the text from `first` on, in the control's colours.
 void field_text(Runtime& rt, int row, const ControlRecord& c, std::string_view text, size_t first = 0) {
     const int n = field_cells(rt, c);
-    const std::string_view shown = first < text.size() ? text.substr(first, static_cast<size_t>(n)) : std::string_view();
+    const std::string_view shown =
+        first < text.size() ? text.substr(first, static_cast<size_t>(n)) : std::string_view();
     if (pixel_mode(rt)) {
         lib::GraphicsLibrary& g = rt.machine.graphics;
         const int cw = cell_w(rt), left = c.x + cw;
@@ -113,7 +114,7 @@ struct Dialog {
     Runtime& rt;
     DialogState& d;
     ControlsState& controls;
-    int count = 0;   // items made
+    int count = 0;  // items made
     int focus = kNoFocus;
     bool done = false;
 
@@ -159,7 +160,10 @@ void Dialog::build_item(int p, const TemplateLine& line, int x0, int y0) {
     };
     switch (line.kind) {
     case TemplateKind::Colours: return;
-    case TemplateKind::PushButton: it.kind = kItemButton; c.kind = kPushButton; break;
+    case TemplateKind::PushButton:
+        it.kind = kItemButton;
+        c.kind = kPushButton;
+        break;
     case TemplateKind::DefaultButton:
         it.kind = kItemButton;
         c.kind = kPushButton;
@@ -171,10 +175,22 @@ void Dialog::build_item(int p, const TemplateLine& line, int x0, int y0) {
         c.kind = kIcon;
         c.foreground = static_cast<int16_t>(c.foreground + 16);
         break;
-    case TemplateKind::FilePath: it.kind = kItemStatic; d.roles.file_path = id; break;
-    case TemplateKind::FileList: list(8192); d.roles.file_list = id; break;
-    case TemplateKind::DirectoryList: list(4096); d.roles.directory_list = id; break;
-    case TemplateKind::DriveList: list(256); d.roles.drive_list = id; break;
+    case TemplateKind::FilePath:
+        it.kind = kItemStatic;
+        d.roles.file_path = id;
+        break;
+    case TemplateKind::FileList:
+        list(8192);
+        d.roles.file_list = id;
+        break;
+    case TemplateKind::DirectoryList:
+        list(4096);
+        d.roles.directory_list = id;
+        break;
+    case TemplateKind::DriveList:
+        list(256);
+        d.roles.drive_list = id;
+        break;
     case TemplateKind::EditField:
         it.kind = kItemEdit;
         c.kind = kEditField;
@@ -187,9 +203,21 @@ void Dialog::build_item(int p, const TemplateLine& line, int x0, int y0) {
         d.roles.file_name = id;
         d.roles.save = line.save;
         break;
-    case TemplateKind::RadioButton: it.kind = kItemRadio; c.kind = kRadioButton; c.background = col.mark_background; break;
-    case TemplateKind::GroupBox: it.kind = kItemGroup; c.kind = kGroupBox; c.background = col.mark_background; break;
-    case TemplateKind::CheckBox: it.kind = kItemCheck; c.kind = kCheckBox; c.background = col.mark_background; break;
+    case TemplateKind::RadioButton:
+        it.kind = kItemRadio;
+        c.kind = kRadioButton;
+        c.background = col.mark_background;
+        break;
+    case TemplateKind::GroupBox:
+        it.kind = kItemGroup;
+        c.kind = kGroupBox;
+        c.background = col.mark_background;
+        break;
+    case TemplateKind::CheckBox:
+        it.kind = kItemCheck;
+        c.kind = kCheckBox;
+        c.background = col.mark_background;
+        break;
     case TemplateKind::Unknown: break;
     }
 
@@ -284,8 +312,8 @@ void Dialog::draw_item(int i, int& f) {
         const int length = static_cast<int>(caption.size());
         if (pixel_mode(rt)) {
             const int cw = cell_w(rt);
-            write_pixel_text(rt, c.x + (c.width / cw / 2) * cw - (length / 2) * cw + 1, c.y + 2, caption,
-                             c.foreground, c.background);
+            write_pixel_text(rt, c.x + (c.width / cw / 2) * cw - (length / 2) * cw + 1, c.y + 2, caption, c.foreground,
+                             c.background);
         } else if (graphics_mode(rt)) {
             const int column = cell_column(rt, c.x) + c.width / cell_w(rt) / 2 - length / 2 + 1;
             write_cells(rt, cell_row_up(rt, c.y), column, caption, attribute(rt, c.foreground, c.background));
@@ -297,8 +325,8 @@ void Dialog::draw_item(int i, int& f) {
     }
     case kItemStatic: {
         const bool path = d.roles.file_path != 0 && it.id == d.roles.file_path;
-        const std::string_view text =
-            path ? std::string_view(d.texts[i].text) : std::string_view(c.caption, strnlen(c.caption, sizeof c.caption));
+        const std::string_view text = path ? std::string_view(d.texts[i].text)
+                                           : std::string_view(c.caption, strnlen(c.caption, sizeof c.caption));
         const int row = field_row(rt, c, false);
         field_text(rt, row, c, text);
         if (c.kind == kIcon && graphics_mode(rt)) {
@@ -307,8 +335,8 @@ void Dialog::draw_item(int i, int& f) {
             lib::GraphicsLibrary& g = rt.machine.graphics;
             const int kept = g.color();
             g.set_color(c.foreground);
-            g.ellipse(c.x + ds.control_cell_width, text_y + ds.control_cell_height / 2, 0, 360,
-                      ds.control_cell_height, ds.control_cell_height);
+            g.ellipse(c.x + ds.control_cell_width, text_y + ds.control_cell_height / 2, 0, 360, ds.control_cell_height,
+                      ds.control_cell_height);
             g.set_color(kept);
         }
         break;
@@ -352,7 +380,8 @@ void Dialog::list_key(int i, int k) {
     ItemText& t = d.texts[i];
     if (t.count <= 0) return;
     if (k == kKeyDown) {
-        t.selection = t.selection == kNoSelection ? t.top : static_cast<int16_t>(std::min<int>(t.selection + 1, t.count - 1));
+        t.selection =
+            t.selection == kNoSelection ? t.top : static_cast<int16_t>(std::min<int>(t.selection + 1, t.count - 1));
         if (t.rows > 0 && t.selection >= t.top + t.rows) ++t.top;
     } else {
         t.selection = t.selection == kNoSelection ? 0 : static_cast<int16_t>(std::max(t.selection - 1, 0));
@@ -736,8 +765,7 @@ struct DialogBox {
     std::vector<uint8_t> first, second;
 };
 
-void draw_text_box(Runtime& rt, DialogBox& box, int x0, int y0, int w, int h, std::string_view title,
-                   uint16_t attr) {
+void draw_text_box(Runtime& rt, DialogBox& box, int x0, int y0, int w, int h, std::string_view title, uint16_t attr) {
     // The screen under the box: the frame with one more column to its left
     // and one more row above and below (1-based, inclusive).
     box.save_left = x0 - 1;
@@ -746,8 +774,8 @@ void draw_text_box(Runtime& rt, DialogBox& box, int x0, int y0, int w, int h, st
     box.save_bottom = y0 + h;
     if (box.save_left >= 1 && box.save_top >= 1 && box.save_right <= TextScreen::kColumns &&
         box.save_bottom <= TextScreen::kRows && box.save_left <= box.save_right && box.save_top <= box.save_bottom) {
-        box.save.resize(static_cast<size_t>(box.save_right - box.save_left + 1) *
-                        (box.save_bottom - box.save_top + 1) * 2);
+        box.save.resize(static_cast<size_t>(box.save_right - box.save_left + 1) * (box.save_bottom - box.save_top + 1) *
+                        2);
         read_cell_block(rt, box.save_left, box.save_top, box.save_right, box.save_bottom, box.save.data(),
                         box.save.size());
     }
@@ -791,7 +819,7 @@ void run_dialog(Runtime& rt, const std::vector<std::string>& lines, int x, int y
     MirrorPause pause(rt);
 
     d.roles = DialogRoles{};
-    Kept kept{ds.text_attribute, screen.cursor_row(), screen.cursor_column(), rt.ui.menu.active,
+    Kept kept{ds.text_attribute,         screen.cursor_row(),  screen.cursor_column(), rt.ui.menu.active,
               rt.console.cursor_visible, rt.ui.controls.slots, rt.ui.controls.in_use};
     const int kept_colour = g.color(), kept_x = g.get_x(), kept_y = g.get_y();
     const int32_t kept_background = ds.background;
@@ -839,9 +867,9 @@ void run_dialog(Runtime& rt, const std::vector<std::string>& lines, int x, int y
     for (const std::string& text : lines) {
         const TemplateLine line = parse_template_line(text);
         if (line.kind == TemplateKind::Colours) {
-            int16_t* colours[] = {&d.colours.background,         &d.colours.text,
-                                  &d.colours.focus,              &d.colours.control_foreground,
-                                  &d.colours.mark_background,    &d.colours.control_background};
+            int16_t* colours[] = {&d.colours.background,      &d.colours.text,
+                                  &d.colours.focus,           &d.colours.control_foreground,
+                                  &d.colours.mark_background, &d.colours.control_background};
             for (size_t k = 0; k < line.colours.size(); ++k) {
                 if (line.colours[k]) *colours[k] = *line.colours[k];
             }

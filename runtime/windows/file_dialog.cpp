@@ -41,7 +41,9 @@ bool search(Runtime& rt, const std::string& pattern, uint8_t mask, Found&& found
     return any;
 }
 
-std::string current_drive_letter(Runtime& rt) { return std::string(1, static_cast<char>('A' + rt.machine.dos.current_disk())) + ":"; }
+std::string current_drive_letter(Runtime& rt) {
+    return std::string(1, static_cast<char>('A' + rt.machine.dos.current_disk())) + ":";
+}
 
 ItemText* list_of(Runtime& rt, int16_t id, int& index) {
     index = id != 0 ? item_with_id(rt, id) : -1;
@@ -188,8 +190,7 @@ bool accept_check(Runtime& rt) {
         full = dir + "\\" + bare;
     }
     if (!d.roles.save) {
-        const bool exists =
-            search(rt, full, static_cast<uint8_t>(d.list_attribute), [](const auto&) { return false; });
+        const bool exists = search(rt, full, static_cast<uint8_t>(d.list_attribute), [](const auto&) { return false; });
         set_name_field(rt, bare);
         if (!exists) {
             fill_lists(rt, d.directory, bare);
@@ -213,7 +214,8 @@ void take_over_selection(Runtime& rt, int list_item) {
     }
     if (id != d.roles.directory_list && id != d.roles.drive_list) return;
     const auto trimmed = [](std::string_view e) { return e.substr(std::min(e.find_first_not_of(' '), e.size())); };
-    const size_t depth = entry.find_first_not_of(' ') == std::string::npos ? entry.size() : entry.find_first_not_of(' ');
+    const size_t depth =
+        entry.find_first_not_of(' ') == std::string::npos ? entry.size() : entry.find_first_not_of(' ');
     std::string name;
     for (size_t k = 0; k < depth && static_cast<int>(k) < t.count; ++k) {
         name += std::string(trimmed(list_entry(t.list, static_cast<int>(k)))) + "\\";
@@ -234,23 +236,34 @@ struct FileTemplate {
     const char* lines[8];
 };
 
-constexpr FileTemplate kTextTemplate{1, 1, 50, 19,
-                                     {"ltext,2,1,20,1,140,filename", "filenameR,2,2,30,3,100,",
-                                      "filepath,19,8,26,1,101,", "filelist,2,6,15,12,152,", "OK,34,1,8,3,102,OK",
-                                      "pushbutton,34,5,12,3,103,&Cancel", "dirlist,20,9,18,9,155,",
-                                      "disklist,40,9,8,7,156,"}};
+constexpr FileTemplate kTextTemplate{
+    1,
+    1,
+    50,
+    19,
+    {"ltext,2,1,20,1,140,filename", "filenameR,2,2,30,3,100,", "filepath,19,8,26,1,101,", "filelist,2,6,15,12,152,",
+     "OK,34,1,8,3,102,OK", "pushbutton,34,5,12,3,103,&Cancel", "dirlist,20,9,18,9,155,", "disklist,40,9,8,7,156,"}};
 constexpr FileTemplate kCells8Template{
-    8, 8, 415, 160,
+    8,
+    8,
+    415,
+    160,
     {"ltext,16,8,160,8,140,filename", "filenameR,16,18,240,24,100,", "filepath,152,64,208,8,101,",
      "filelist,16,50,128,96,152,", "OK,272,1,64,24,102,OK", "pushbutton,272,32,96,24,103,&Cancel",
      "dirlist,160,74,144,72,155,", "disklist,320,74,64,56,156,"}};
 constexpr FileTemplate kCells14Template{
-    8, 16, 415, 280,
+    8,
+    16,
+    415,
+    280,
     {"ltext,16,14,160,14,140,filename", "filenameR,16,30,240,42,100,", "filepath,152,105,208,14,101,",
      "filelist,16,86,128,168,152,", "OK,272,2,64,42,102,OK", "pushbutton,272,56,96,42,103,&Cancel",
      "dirlist,160,128,144,126,155,", "disklist,320,128,64,98,156,"}};
 constexpr FileTemplate kCells16Template{
-    8, 16, 415, 320,
+    8,
+    16,
+    415,
+    320,
     {"ltext,16,16,160,16,140,filename", "filenameR,16,34,240,48,100,", "filepath,152,128,208,16,101,",
      "filelist,16,98,128,192,152,", "OK,272,2,64,48,102,OK", "pushbutton,272,64,96,48,103,&Cancel",
      "dirlist,160,146,144,144,155,", "disklist,320,146,64,112,156,"}};

@@ -16,14 +16,17 @@ TEST(DialogTemplate, KindNamesByTheirLetters) {
         bool save;
     };
     const Case cases[] = {
-        {"colours", K::Colours, false},   {"PushButton", K::PushButton, false}, {"ok", K::DefaultButton, false},
-        {"LText", K::StaticText, false},  {"sp1", K::Icon, false},              {"filepath", K::FilePath, false},
-        {"FileList", K::FileList, false}, {"dirlist", K::DirectoryList, false}, {"disklist", K::DriveList, false},
-        {"edit", K::EditField, false},    {"filenameR", K::FileName, false},    {"FILENAMEw", K::FileName, true},
-        {"radio", K::RadioButton, false}, {"group", K::GroupBox, false},        {"check", K::CheckBox, false},
-        {"pok", K::PushButton, false},    // P is tried before OK
-        {"c", K::Unknown, false},         {"", K::Unknown, false},              {"file", K::Unknown, false},
-        {"dir", K::Unknown, false},       {"xyz", K::Unknown, false},
+        {"colours", K::Colours, false},    {"PushButton", K::PushButton, false},
+        {"ok", K::DefaultButton, false},   {"LText", K::StaticText, false},
+        {"sp1", K::Icon, false},           {"filepath", K::FilePath, false},
+        {"FileList", K::FileList, false},  {"dirlist", K::DirectoryList, false},
+        {"disklist", K::DriveList, false}, {"edit", K::EditField, false},
+        {"filenameR", K::FileName, false}, {"FILENAMEw", K::FileName, true},
+        {"radio", K::RadioButton, false},  {"group", K::GroupBox, false},
+        {"check", K::CheckBox, false},     {"pok", K::PushButton, false},  // P is tried before OK
+        {"c", K::Unknown, false},          {"", K::Unknown, false},
+        {"file", K::Unknown, false},       {"dir", K::Unknown, false},
+        {"xyz", K::Unknown, false},
     };
     for (const Case& c : cases) {
         bool save = !c.save;

@@ -50,7 +50,7 @@ TEST(MessageBox, WhichButtonEndedIt) {
         {"{Tab}{Enter}", {"0", "1", "", "0", ""}},
         {"{Tab}{Tab}{Enter}", {"1", "0", "", "0", ""}},  // Tab passes the text and the icon
         {mouse_at(36, 16) + "{Click}", {"0", "1", "", "0", ""}},
-        {icon, {"0", "0", "", "1", ""}},  // the icon ends it as a button does
+        {icon, {"0", "0", "", "1", ""}},                                          // the icon ends it as a button does
         {"x" + mouse_at(2, 2) + "{Click}{Tab}{Enter}", {"0", "1", "", "0", ""}},  // other keys and clicks do nothing
     };
     for (const Case& c : cases) {
@@ -130,9 +130,10 @@ TEST(Dialog, RadioGroupsFollowConsecutiveIds) {
     }
     EXPECT_EQ(items[5].group_first, 13);  // the check box is a group of its own
     // Right selected: the other two cleared, on the screen as in the table.
-    EXPECT_EQ(run.rows(5, 7), "          │ │o Left    │ x Bold         │\n"
-                              "          │ │o Middle  │                │\n"
-                              "          │ │♦ RIGHT   │ ┌──────────┐   │\n");
+    EXPECT_EQ(run.rows(5, 7),
+              "          │ │o Left    │ x Bold         │\n"
+              "          │ │o Middle  │                │\n"
+              "          │ │♦ RIGHT   │ ┌──────────┐   │\n");
     EXPECT_EQ(items[4].state, 1);
     EXPECT_EQ(items[3].state, 0);
     EXPECT_EQ(items[9].kind, windows::kItemNone);

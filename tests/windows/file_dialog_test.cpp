@@ -114,8 +114,9 @@ TEST(FileDialog, AFolderOfThousandsListsWhatFitsAndScrolls) {
     EXPECT_EQ(list.count, 744);
     EXPECT_EQ(list.selection, 14);
     EXPECT_EQ(list.top, 5);
-    EXPECT_EQ(run.rows(9, 10), " │  │F10005.TXT   │                 └──────────┘     │\n"
-                               " │  │F10006.TXT   │                                  │\n");
+    EXPECT_EQ(run.rows(9, 10),
+              " │  │F10005.TXT   │                 └──────────┘     │\n"
+              " │  │F10006.TXT   │                                  │\n");
 
     // The arrows on the list's right edge scroll it a row a click.
     const std::string down = mouse_at(17, 19) + "{Click}{Wait 50}", up = mouse_at(17, 8) + "{Click}{Wait 50}";

@@ -127,7 +127,7 @@ const std::string kReadKey =
 TEST(GraphicsControls, CellModeBoxesCaptionsAndMarks) {
     GfxRun run(on_screen(12, kControls));
     ASSERT_EQ(run.result.error_code, 0) << run.err;
-    EXPECT_EQ(pixel(run, 100, 100), 1);  // filled, no outline
+    EXPECT_EQ(pixel(run, 100, 100), 1);   // filled, no outline
     EXPECT_EQ(pixel(run, 101, 101), 14);  // the bevel, one pixel in
     EXPECT_EQ(pixel(run, 179, 129), 14);
     EXPECT_EQ(pixel(run, 120, 104), 1);
@@ -254,8 +254,9 @@ TEST(GraphicsMenu, SnapshotOfTheOpenDropDown) {
     EXPECT_EQ(png_pixel(png, 57, 40), g.shown_rgb(0));
 }
 
-const std::string kBox = "    msgbox #\"Hello\", #\"Title\", #1\n"
-                         "    let dialogitem(#1), s:r1\n    let dialogitem(#2), s:r2\n";
+const std::string kBox =
+    "    msgbox #\"Hello\", #\"Title\", #1\n"
+    "    let dialogitem(#1), s:r1\n    let dialogitem(#2), s:r2\n";
 
 TEST(GraphicsDialog, MessageBoxButtonsByKeysAndMouseAndTheScreenPutBack) {
     const struct Case {
@@ -313,9 +314,10 @@ TEST(GraphicsDialog, FileDialogChoosesByMouseInTheListAndOk) {
     const std::string dir = make_temp_dir();
     std::filesystem::create_directories(dir + "/SUB");
     write_file(dir + "/only.txt", "x");
-    const std::string body = "    fileopen #\"Text\\0*.TXT\", #\"\", #\"\", #\"Open\"\n"
-                             "    let dialogitem(#102), s:r1\n    let dialogitem(#100), s:r2\n"
-                             "    let dialogitem(#101), s:r3\n";
+    const std::string body =
+        "    fileopen #\"Text\\0*.TXT\", #\"\", #\"\", #\"Open\"\n"
+        "    let dialogitem(#102), s:r1\n    let dialogitem(#100), s:r2\n"
+        "    let dialogitem(#101), s:r3\n";
     // Mode 12: the file list's first row at y 144, OK at (288, 33).
     GfxRun run(on_screen(12, body), "{Mouse 60 150}{Click}{Mouse 300 45}{Click}", std::nullopt, dir);
     ASSERT_EQ(run.result.error_code, 0) << run.err;
