@@ -169,11 +169,15 @@ void Dialog::build_item(int p, const TemplateLine& line, int x0, int y0) {
         c.kind = kPushButton;
         d.roles.default_button = id;
         break;
-    case TemplateKind::StaticText: it.kind = kItemStatic; break;
+    case TemplateKind::StaticText:
+        it.kind = kItemStatic;
+        if (pixel_mode(rt)) c.background = col.background;
+        break;
     case TemplateKind::Icon:
         it.kind = kItemStatic;
         c.kind = kIcon;
         c.foreground = static_cast<int16_t>(c.foreground + 16);
+        if (pixel_mode(rt)) c.background = col.background;
         break;
     case TemplateKind::FilePath:
         it.kind = kItemStatic;
@@ -562,13 +566,12 @@ void Dialog::loop() {
         // come first, as in the key reads.
         if (!rt.machine.keyboard.waiting()) poll_machine(rt);
         if (any_focusable) {
-            int g = f;
-            while (!focusable(item(g).kind)) g = (g + 1) % count;
-            if (g != f) {
-                const int old = f;
-                f = g;
+            while (!focusable(item(f).kind)) f = (f + 1) % count;
+            // Tab moves the index on by itself: the item drawn with the focus
+            // is the one to draw plain again.
+            if (f != focus) {
                 int holder = f;
-                draw_item(old, holder);
+                if (focus != kNoFocus) draw_item(focus, holder);
                 draw_item(f, holder);
             }
         }
@@ -623,17 +626,20 @@ void Dialog::loop() {
                 draw_item(old, holder);
                 activate(item(p).id);
                 draw_item(p, holder);
+                focus = f;
             } else if (kind == kItemList) {
                 const int old = f;
                 f = p;
                 int holder = f;
                 draw_item(old, holder);
+                focus = f;
                 list_mouse(p);
             } else if (kind == kItemEdit) {
                 const int old = f;
                 f = p;
                 int holder = f;
                 draw_item(old, holder);
+                focus = f;
                 if (controls.click.double_click) done = true;
             } else if (kind == kItemButton || kind == kItemStatic) {
                 press_item(p);

@@ -121,6 +121,30 @@ TEST(Dialog, KeysAndClicksOnTheForm) {
     }
 }
 
+TEST(Dialog, TabMovesTheFocusOnTheScreen) {
+    // Rows 6, 8 and 13 hold Left, the field and the two buttons; one item at a
+    // time shows the focus: its caption upper-cased in the focus colour (12).
+    const struct Case {
+        std::string keys;
+        std::string left, buttons;
+        uint8_t field_frame;
+    } cases[] = {
+        {"", "│o Left    │", "│ SAVE │  │ OK │", 0x17},
+        {"{Tab}", "│o Left    │", "│ Save │  │ OK │", 0x17},
+        {"{Tab}{Tab}", "│o LEFT    │", "│ Save │  │ OK │", 0x17},
+        {"{Tab}{Tab}{Tab}{Tab}{Tab}{Tab}", "│o Left    │", "│ Save │  │ OK │", 0x1C},
+        // Past the static text and the group box back to Save.
+        {"{Tab}{Tab}{Tab}{Tab}{Tab}{Tab}{Tab}", "│o Left    │", "│ SAVE │  │ OK │", 0x17},
+    };
+    for (const Case& c : cases) {
+        UiRun run(windows_program("dialogs.vas"), "{WaitText Form}" + c.keys, "form");
+        EXPECT_EQ(run.rows(5, 5).substr(run.rows(5, 5).find("│o")), c.left + " x Bold         │\n") << c.keys;
+        EXPECT_EQ(run.rows(13, 13), "          │  " + c.buttons + "           │\n") << c.keys;
+        EXPECT_EQ(run.attr(13, 15), c.buttons.find("SAVE") != std::string::npos ? 0x0C : 0x07) << c.keys;
+        EXPECT_EQ(run.attr(7, 25), c.field_frame) << c.keys;
+    }
+}
+
 TEST(Dialog, RadioGroupsFollowConsecutiveIds) {
     UiRun run(windows_program("dialogs.vas"), "{WaitText Form}{Tab}{Tab}{Tab}{Tab} ", "form");
     const auto& items = run.rt.ui.dialog.items;

@@ -303,6 +303,15 @@ TEST(GraphicsDialog, SnapshotOfTheBoxItsFrameAndButtons) {
         EXPECT_EQ(png_pixel(png, 178, 138), g.shown_rgb(0)) << what;
         // Cancel, not focused, has its bevel in the control foreground (7).
         EXPECT_EQ(png_pixel(png, 275, 150), g.shown_rgb(7)) << what;
+        if (mode == 1000) {
+            // The message line's last cell, past "Hello": in pixel mode static
+            // text sits on the dialog background, not the control background.
+            const int cw = run.rt.console.display.control_cell_width;
+            const int ch = run.rt.console.display.control_cell_height;
+            const int x = 140 / cw * cw + cw + 40, y = 50 / ch * ch + ch + 20;
+            const int last_cell = x + cw + (210 / cw - 3) * cw;
+            EXPECT_EQ(png_pixel(png, last_cell + cw / 2, y + ch / 2), g.shown_rgb(1)) << what;
+        }
     }
     // In the cell modes the title sits in the cells of the box's top edge.
     GfxRun cells(on_screen(12, kBox), "{Enter}");
