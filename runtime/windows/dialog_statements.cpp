@@ -35,7 +35,7 @@ const char* const kGraphicsBoxButtons[][3] = {
     {"pushbutton,30,70,60,30,1,Ok", "pushbutton,130,70,80,30,2,Cancel", nullptr},
     {"pushbutton,30,70,60,30,4,Retry", "pushbutton,130,70,80,30,2,Cancel", nullptr},
     {"pushbutton,10,70,50,30,6,Yes", "pushbutton,80,70,50,30,7,No", "pushbutton,150,70,80,30,2,Cancel"},
-    {"pushbutton,30,70,60,30,6,Yes", "pushbutton,130,70,60,30,7,No", nullptr},
+    {"pushbutton,30,70,60,30,6,Yes", "pushbutton,130,70,80,30,7,No", nullptr},
 };
 
 }  // namespace

@@ -319,6 +319,27 @@ TEST(GraphicsDialog, SnapshotOfTheBoxItsFrameAndButtons) {
     EXPECT_EQ(cells.machine.screen.cell(3, 35).ch, 'e');
 }
 
+TEST(GraphicsDialog, MessageBoxButtonsOfEveryStyleWhereTheyBelong) {
+    // Mode 12: the inner corner is (144, 64); each button's right edge holds
+    // its bevel (the first button has the focus), the pixel past it is the
+    // box's background.
+    const std::vector<std::pair<int, int>> buttons[] = {
+        {{90, 80}},
+        {{30, 60}, {130, 80}},
+        {{30, 60}, {130, 80}},
+        {{10, 50}, {80, 50}, {150, 80}},
+        {{30, 60}, {130, 80}},
+    };
+    for (int style = 0; style < 5; ++style) {
+        GfxRun run(on_screen(12, "    msgbox #\"Hi\", #\"T\", #" + std::to_string(style) + "\n"));
+        for (size_t b = 0; b < buttons[style].size(); ++b) {
+            const int right = 144 + buttons[style][b].first + buttons[style][b].second - 1;
+            EXPECT_EQ(pixel(run, right, 150), b == 0 ? 4 : 7) << "style " << style << " button " << b;
+            EXPECT_EQ(pixel(run, right + 1, 150), 1) << "style " << style << " button " << b;
+        }
+    }
+}
+
 TEST(GraphicsDialog, FileDialogChoosesByMouseInTheListAndOk) {
     const std::string dir = make_temp_dir();
     std::filesystem::create_directories(dir + "/SUB");
