@@ -4,6 +4,8 @@
 // a dialog is open, read back by ImageMagick.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -47,6 +49,28 @@ uint32_t png_pixel(const std::string& png, int x, int y) {
     EXPECT_EQ(r.exit_status, 0) << r.err;
     if (r.out.size() < 6) return 0xFFFFFFFF;
     return static_cast<uint32_t>(std::stoul(r.out.substr(0, 6), nullptr, 16));
+}
+
+// A whole PNG file as ImageMagick reads it: 0xRRGGBB pixels, row by row.
+struct Png {
+    int width = 0, height = 0;
+    std::vector<uint32_t> rgb;
+    uint32_t at(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
+};
+
+Png read_png(const std::string& png) {
+    Png out;
+    const ProcessResult size = run_process("identify -format '%w %h' " + shell_quote(png));
+    EXPECT_EQ(size.exit_status, 0) << size.err;
+    if (std::sscanf(size.out.c_str(), "%d %d", &out.width, &out.height) != 2) return {};
+    const ProcessResult r = run_process("convert " + shell_quote(png) + " -depth 8 rgb:-");
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    if (r.out.size() != static_cast<size_t>(out.width) * out.height * 3) return {};
+    for (size_t i = 0; i + 2 < r.out.size(); i += 3) {
+        const auto b = [&](size_t k) { return static_cast<uint32_t>(static_cast<uint8_t>(r.out[i + k])); };
+        out.rgb.push_back(b(0) << 16 | b(1) << 8 | b(2));
+    }
+    return out;
 }
 
 const std::string kWindow = "    wopen #1, #0, #14, #1, #100, #80, #200, #60\n";
@@ -170,6 +194,44 @@ TEST(GraphicsControls, PixelModeBoxesCaptionsAndMarks) {
     EXPECT_EQ(pixel(run, 108, 196), 15);
     EXPECT_EQ(pixel(run, 104, 188), 15);
     EXPECT_EQ(pixel(run, 310, 110), 0);
+}
+
+TEST(GraphicsControls, SnapshotOfAWindowAndAButtonWithItsCaptionCentred) {
+    // The window from (99, 79) to (301, 141) and the OK button over
+    // (100, 100)-(179, 129), as the PNG of the screen shows them.
+    for (const int mode : {12, 1000}) {
+        const std::string what = "mode " + std::to_string(mode);
+        const std::string png = make_temp_dir() + "/ui.png";
+        GfxRun run(on_screen(mode, kWindow + "    button #\"OK\", #65, #0, #1, #0, #100, #300, #80, #30, #14, #1\n" +
+                                       kReadKey),
+                   "{Wait 1}{Snap " + png + "}x");
+        ASSERT_EQ(run.result.error_code, 0) << what << run.err;
+        const Png shot = read_png(png);
+        ASSERT_EQ(shot.width, run.machine.graphics.width()) << what;
+        const auto rgb = [&](int colour) { return run.machine.graphics.shown_rgb(colour); };
+        for (const auto& [x, y] : {std::pair{99, 79}, {301, 79}, {99, 141}, {301, 141}}) {
+            EXPECT_EQ(shot.at(x, y), rgb(14)) << what << " window corner " << x << "," << y;
+        }
+        EXPECT_EQ(shot.at(200, 110), rgb(1)) << what;
+        EXPECT_EQ(shot.at(100, 300), rgb(1)) << what;  // the button's fill, no outline
+        EXPECT_EQ(shot.at(101, 301), rgb(14)) << what;  // its bevel
+        // The caption's glyphs: inside the bevel, as far from its left as
+        // from its right within a cell and a half (the cell modes put it on
+        // the cell grid, which starts half a cell left of x 100).
+        int left = 640, right = -1, top = 480, bottom = -1;
+        for (int y = 303; y < 328; ++y) {
+            for (int x = 103; x < 177; ++x) {
+                if (shot.at(x, y) != rgb(14)) continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+        ASSERT_GE(right, left) << what << ": no caption";
+        EXPECT_LE(std::abs((left - 100) - (179 - right)), 12) << what << " caption " << left << ".." << right;
+        EXPECT_LE(std::abs((top - 300) - (329 - bottom)), 12) << what << " caption " << top << ".." << bottom;
+    }
 }
 
 TEST(GraphicsControls, CaptionsAndTitlesAreNotMirroredAsOutput) {
