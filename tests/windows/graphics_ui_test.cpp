@@ -213,7 +213,7 @@ TEST(GraphicsControls, SnapshotOfAWindowAndAButtonWithItsCaptionCentred) {
             EXPECT_EQ(shot.at(x, y), rgb(14)) << what << " window corner " << x << "," << y;
         }
         EXPECT_EQ(shot.at(200, 110), rgb(1)) << what;
-        EXPECT_EQ(shot.at(100, 300), rgb(1)) << what;  // the button's fill, no outline
+        EXPECT_EQ(shot.at(100, 300), rgb(1)) << what;   // the button's fill, no outline
         EXPECT_EQ(shot.at(101, 301), rgb(14)) << what;  // its bevel
         // The caption's glyphs: inside the bevel, as far from its left as
         // from its right within a cell and a half (the cell modes put it on
