@@ -67,6 +67,9 @@ void open_graphics_window(Runtime& rt, WindowRecord& rec, int16_t fg, int16_t bg
 
     std::vector<uint8_t> first, second;
     if (!save_halves(rt, outer_left, outer_top, outer_width, outer_height, first, second)) {
+        // An earlier save of this number is dropped all the same: the window is closed.
+        rec.saved1 = {};
+        rec.saved2 = {};
         runtime_error(rt, kErrWindowMemory);
     }
     console::hide_pointer(rt);
