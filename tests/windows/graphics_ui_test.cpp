@@ -130,8 +130,9 @@ TEST(GraphicsWindow, AHalfTooLargeForOneImageRaises1050AndStaysClosed) {
     EXPECT_EQ(fits.result.error_code, 0) << fits.err;
     // Opened again too large, an open window is closed: nothing of the old
     // save is put back by a close afterwards.
-    GfxRun again(on_screen(12, "    wopen #2, #0, #14, #1, #1, #1, #300, #200\n"
-                               "    wopen #2, #0, #14, #1, #1, #1, #636, #476\n"));
+    GfxRun again(on_screen(12,
+                           "    wopen #2, #0, #14, #1, #1, #1, #300, #200\n"
+                           "    wopen #2, #0, #14, #1, #1, #1, #636, #476\n"));
     EXPECT_EQ(again.result.error_code, 1050);
     EXPECT_FALSE(again.rt.ui.windows[2].open());
 }
