@@ -287,6 +287,34 @@ TEST(GraphicsMenu, WalkedByKeysAndMouseAndPutBack) {
     EXPECT_EQ(cells.rt.console.origins.menu_height, 16);
 }
 
+TEST(GraphicsMenu, ADropDownAtTheRightEdgeMovesLeftAndIsHitWhereDrawn) {
+    // Six titles of eleven letters: the last at column 60, its drop-down of
+    // 19-letter items would end past the screen's right edge.
+    const std::string edge =
+        "    menubar #\"Aaaaaaaaaaa\", #\"Bbbbbbbbbbb\", #\"Ccccccccccc\", #\"Ddddddddddd\", #\"Eeeeeeeeeee\", "
+        "#\"Fffffffffff\", #32001, #32001, #32001, #32001, #\"\"\n"
+        "    menuitem #6, #\"Nineteen letters xx\", #78\n"
+        "    menuitem #6, #\"Second of nineteen.\", #83\n";
+    for (const int mode : {12, 1000}) {
+        const std::string what = "mode " + std::to_string(mode);
+        // The bar's columns are those of the default font (8 pixels) in both modes.
+        const std::string open_last = "{Mouse 484 4}{Click}";
+        GfxRun open(on_screen(mode, edge + kReadKey), open_last);
+        ASSERT_EQ(open.result.error_code, 0) << what << open.err;
+        const int ch = open.rt.console.display.cell_height;
+        // The box ends on the screen's last column: the edge line one pixel inside it.
+        EXPECT_EQ(pixel(open, 639, ch + ch / 2), 7) << what;
+        EXPECT_EQ(pixel(open, 638, 2 * ch + ch / 2), 4) << what;
+        EXPECT_GT(open.rt.ui.menu.menus[5].shift, 0) << what;
+
+        // The second item, near the moved box's left end: hit where it is drawn.
+        GfxRun chosen(on_screen(mode, edge + kReadKey + "    let s:k, s:r1\n"),
+                      open_last + "{Mouse 474 " + std::to_string(2 * ch + ch / 2) + "}{Click}");
+        ASSERT_EQ(chosen.result.error_code, 0) << what << chosen.err;
+        EXPECT_EQ(chosen.string(kR1), "S") << what;
+    }
+}
+
 TEST(GraphicsMenu, RedrawnAfterAModeChangeAndAGraphicsClear) {
     // The bar made in text mode comes back on the graphics screen, one cell
     // high, and again after the screen is cleared there.
