@@ -29,6 +29,9 @@ double fn_graphics_position(Runtime&, StrBuf*);  // 33
 double fn_font_metric(Runtime&, StrBuf*);    // 34
 double fn_text_width(Runtime&, StrBuf*);     // 36
 
+// What the screen-mode statement does once its operands are read.
+void enter_screen_mode(Runtime&, int16_t mode);
+
 // The colour and palette statements act as in this fixed mode: the screen
 // mode, or in pixel mode the class of its adapter.
 int16_t colour_class(const Runtime&);
