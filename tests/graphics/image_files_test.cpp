@@ -28,8 +28,8 @@ std::function<void(platform::Machine&)> on_drive(const std::string& dir) {
 }
 
 // Mode 12 and a picture of all 16 colours: filled boxes, lines across them.
-std::string picture() {
-    std::string s = "    screen #12, #0, #0, #0\n";
+std::string picture(int mode = 12) {
+    std::string s = "    screen #" + std::to_string(mode) + ", #0, #0, #0\n";
     for (int c = 0; c < 16; ++c) {
         const int x = 10 + 13 * c;
         s += "    line 0, #" + std::to_string(x) + ", #20, 0, #" + std::to_string(x + 11) + ", #" +
@@ -124,23 +124,28 @@ void expect_same(const Rgb& got, const Rgb& want, const std::string& what) {
 
 TEST(ImageFiles, SavedRectanglesLoadBackInPlace) {
     const std::string dir = make_temp_dir();
-    ConsoleRun drawn(picture() + "    end\n");
-    for (const char* file : {"A.BMP", "B.BMP"}) {
-        SCOPED_TRACE(file);
-        ConsoleRun run(picture() + kSaveBoth + "    cls\n    loadimage #\"" + file +
-                           "\", #0, #5, #15, #0, #0, #231, #81, #0, #1, #1\n    end\n",
-                       {}, on_drive(dir));
-        ASSERT_EQ(run.result.error_code, 0) << run.err;
-        for (int y = 0; y < 480; y += 1) {
-            for (int x = 0; x < 640; ++x) {
-                const bool inside = x >= 5 && x < 236 && y >= 15 && y < 96;
-                ASSERT_EQ(run.machine.graphics.get_pixel(x, y), inside ? drawn.machine.graphics.get_pixel(x, y) : 0)
-                    << x << "," << y;
+    // Every graphics mode: the cell modes and pixel mode, whatever their palettes.
+    for (int mode : {2, 8, 9, 12, 1000}) {
+        ConsoleRun drawn(picture(mode) + "    end\n");
+        ASSERT_EQ(drawn.result.error_code, 0) << drawn.err;
+        for (const char* file : {"A.BMP", "B.BMP"}) {
+            SCOPED_TRACE(std::string(file) + " in mode " + std::to_string(mode));
+            ConsoleRun run(picture(mode) + kSaveBoth + "    cls\n    loadimage #\"" + file +
+                               "\", #0, #5, #15, #0, #0, #231, #81, #0, #1, #1\n    end\n",
+                           {}, on_drive(dir));
+            ASSERT_EQ(run.result.error_code, 0) << run.err;
+            for (int y = 0; y < run.rt.console.display.screen_height; y += 1) {
+                for (int x = 0; x < 640; ++x) {
+                    const bool inside = x >= 5 && x < 236 && y >= 15 && y < 96;
+                    ASSERT_EQ(run.machine.graphics.get_pixel(x, y), inside ? drawn.machine.graphics.get_pixel(x, y) : 0)
+                        << x << "," << y;
+                }
             }
         }
     }
     EXPECT_EQ(read_file(dir + "/A.BMP").size(), 118u + 81 * 116);
     // Two palette entries alike: the higher colour comes back as the lower.
+    ConsoleRun drawn(picture() + "    end\n");
     ConsoleRun alike(picture() + "    palette #9, #12582912L\n" + kSaveBoth +
                          "    cls\n    loadimage #\"B.BMP\", #0, #5, #15, #0, #0, #231, #81, #0, #1, #1\n    end\n",
                      {}, on_drive(dir));
