@@ -103,13 +103,17 @@ TEST(FileDialog, ListsOfTheTreeAndAPatternTyped) {
         found.push_back(entry.name);
     }
     ASSERT_EQ(found.size(), 3u);
-    EXPECT_EQ(std::count_if(found.begin(), found.end(), [](const std::string& n) { return n.find('~') != n.npos; }),
-              1);
+    EXPECT_EQ(std::count_if(found.begin(), found.end(), [](const std::string& n) { return n.find('~') != n.npos; }), 1);
     EXPECT_EQ(back.rows(8, 11),
               " │  ┌─────────────↑                 │  Cancel  │     │\n"
-              " │  │" + found[0] + "│                 └──────────┘     │\n"
-              " │  │" + found[1] + "│   C:\\                            │\n"
-              " │  │" + found[2] + "│   ┌────────────────↑  ┌──────↑   │\n");
+              " │  │" +
+                  found[0] +
+                  "│                 └──────────┘     │\n"
+                  " │  │" +
+                  found[1] +
+                  "│   C:\\                            │\n"
+                  " │  │" +
+                  found[2] + "│   ┌────────────────↑  ┌──────↑   │\n");
     EXPECT_EQ(back.rt.machine.dos.current_directory_text(), "C:\\");
 }
 
