@@ -104,16 +104,11 @@ TEST(FileDialog, ListsOfTheTreeAndAPatternTyped) {
     }
     ASSERT_EQ(found.size(), 3u);
     EXPECT_EQ(std::count_if(found.begin(), found.end(), [](const std::string& n) { return n.find('~') != n.npos; }), 1);
-    EXPECT_EQ(back.rows(8, 11),
-              " │  ┌─────────────↑                 │  Cancel  │     │\n"
-              " │  │" +
-                  found[0] +
-                  "│                 └──────────┘     │\n"
-                  " │  │" +
-                  found[1] +
-                  "│   C:\\                            │\n"
-                  " │  │" +
-                  found[2] + "│   ┌────────────────↑  ┌──────↑   │\n");
+    const auto row = [](const std::string& name, const std::string& rest) { return " │  │" + name + rest + "\n"; };
+    EXPECT_EQ(back.rows(8, 11), " │  ┌─────────────↑                 │  Cancel  │     │\n" +
+                                    row(found[0], "│                 └──────────┘     │") +
+                                    row(found[1], "│   C:\\                            │") +
+                                    row(found[2], "│   ┌────────────────↑  ┌──────↑   │"));
     EXPECT_EQ(back.rt.machine.dos.current_directory_text(), "C:\\");
 }
 
