@@ -21,6 +21,8 @@ namespace {
 using platform::TextScreen;
 
 constexpr uint16_t kErrNoFreeSlot = 1022;
+// The button statement reads its caption into a buffer of 40 bytes.
+constexpr size_t kButtonCaptionMax = 39;
 constexpr uint32_t kDoubleClickTicks = 10;
 
 bool has_mark(int16_t kind) { return kind == kRadioButton || kind == kCheckBox; }
@@ -296,7 +298,7 @@ void stmt_button(Runtime& rt) {
     ControlRecord& c = cs.slots[slot];
     const std::string_view text = caption.view();
     const size_t n = std::min(text.find('\0') == std::string_view::npos ? text.size() : text.find('\0'),
-                              sizeof c.caption - 1);
+                              kButtonCaptionMax);
     std::memset(c.caption, 0, sizeof c.caption);
     std::memcpy(c.caption, text.data(), n);
     c.id = id;
