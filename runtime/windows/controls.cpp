@@ -297,8 +297,8 @@ void stmt_button(Runtime& rt) {
 
     ControlRecord& c = cs.slots[slot];
     const std::string_view text = caption.view();
-    const size_t n = std::min(text.find('\0') == std::string_view::npos ? text.size() : text.find('\0'),
-                              kButtonCaptionMax);
+    const size_t n =
+        std::min(text.find('\0') == std::string_view::npos ? text.size() : text.find('\0'), kButtonCaptionMax);
     std::memset(c.caption, 0, sizeof c.caption);
     std::memcpy(c.caption, text.data(), n);
     c.id = id;
