@@ -333,6 +333,7 @@ void stmt_button(Runtime& rt) {
     c.foreground = fg;
     c.background = bg;
     c.mark = 0;
+    c.window = rt.ui.current;
     draw_control(rt, slot, kNoFocus);
     ++cs.in_use;
 }
@@ -355,6 +356,13 @@ void control_statement(Runtime& rt, uint8_t action) {
 void stmt_control_remove(Runtime& rt) { control_statement(rt, kActionRemove); }
 void stmt_control_mark(Runtime& rt) { control_statement(rt, kActionSetMark); }
 void stmt_control_unmark(Runtime& rt) { control_statement(rt, kActionClearMark); }
+
+void remove_window_controls(Runtime& rt, int16_t window) {
+    for (int s = 0; s < kControlSlots; ++s) {
+        const ControlRecord& c = rt.ui.controls.slots[s];
+        if (c.kind != kFree && c.window == window) control_action(rt, s, kActionRemove);
+    }
+}
 
 void remove_all_controls(Runtime& rt) {
     if (rt.ui.controls.in_use <= 0) return;
