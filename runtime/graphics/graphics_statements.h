@@ -21,6 +21,8 @@ void stmt_image_get(Runtime&);    // 27
 void stmt_image_put(Runtime&);    // 28
 void stmt_font_define(Runtime&);  // 30
 void stmt_font_select(Runtime&);  // 34
+void stmt_image_load(Runtime&);   // 35
+void stmt_image_save(Runtime&);   // 36
 
 double fn_point(Runtime&, StrBuf*);          // 32
 double fn_graphics_position(Runtime&, StrBuf*);  // 33

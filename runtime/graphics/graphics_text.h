@@ -22,6 +22,10 @@ void select_font(Runtime& rt, int k);
 // Palette table entry n (0..255) = colour 0xBBGGRR, stored blue first.
 void set_palette_entry(Runtime& rt, int n, uint32_t colour);
 
+// Ends the program as the graphics library does when a pixel is read or
+// drawn before a graphics mode set it up; returns when one is active.
+void require_graphics_library(Runtime& rt);
+
 // What a drawing coordinate is relative to: the window's pixel origin, and
 // below the menu bar.
 inline int origin_x(const Runtime& rt) { return rt.console.origins.window_x; }
