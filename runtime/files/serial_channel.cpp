@@ -179,12 +179,14 @@ void serial_release(Runtime& rt, Channel& c) {
     const int slot = static_cast<int>(&c - rt.files.channels.data());
     if (port > 1 || owners.owner[port] != slot) return;
     SerialPorts& ports = rt.machine.serial;
-    ports.drain(1000);  // what the program sent last still goes out
     ports.disable_interrupts();
     ports.out(SerialPorts::base(port) + platform::kUartModemControl, 0);
     ports.set_vector(SerialPorts::vector(port), owners.saved[port]);
     owners.owner[port] = kPortFree;
     ports.enable_interrupts();
+    // What the program sent last still goes out, and then the line drops
+    // DTR and RTS.
+    ports.drain(1000);
 }
 
 void open_serial_channel(Runtime& rt, Channel& slot, std::string_view name, int16_t number, int32_t record_length) {
@@ -240,7 +242,8 @@ void serial_read(Runtime& rt, Channel& c, double n, StrBuf& out) {
     SerialPorts& ports = rt.machine.serial;
     ports.service();
     const size_t size = c.record.size();
-    const uint32_t limit = n <= 0 ? 0 : n >= StrBuf::kMax ? StrBuf::kMax : static_cast<uint32_t>(std::ceil(n));
+    // i < n for whole i: ceil(n) bytes at most; a count that is no number asks for none.
+    const uint32_t limit = !(n > 0) ? 0 : n >= StrBuf::kMax ? StrBuf::kMax : static_cast<uint32_t>(std::ceil(n));
     uint8_t* dst = out.reserve(limit);
     uint32_t i = 0;
     while (i < limit) {

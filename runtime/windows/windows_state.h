@@ -8,6 +8,7 @@
 
 #include "platform/video/text_screen.h"
 #include "runtime/console/console_state.h"
+#include "runtime/windows/dialog_state.h"
 
 namespace vex::windows {
 
@@ -58,6 +59,9 @@ struct ControlRecord {
     int16_t mark = 0;
     int16_t foreground = 0, background = 0;
     char caption[82] = {};
+    // The window that was current when the button statement made it (0 the
+    // whole screen): closing that window removes the control.
+    int16_t window = 0;
 };
 
 struct ClickState {
@@ -72,8 +76,6 @@ struct ControlsState {
     std::array<ControlRecord, kControlSlots> slots{};
     int16_t in_use = 0;
     ClickState click;
-    // The dialogs' focus colour: a focused control's caption is drawn in it.
-    int16_t focus_colour = 4;
 };
 
 struct MenuItem {
@@ -104,6 +106,8 @@ struct MenuBarState {
     // The screen under the open drop-down and where it came from (inclusive, 0-based).
     std::vector<platform::Cell> save;
     int save_top = 0, save_left = 0, save_bottom = -1, save_right = -1;
+    // Graphics modes: the image under the open drop-down, at (save_left, save_top).
+    std::vector<uint8_t> image;
     bool press_reported = false;  // the hit test's own press
 };
 
@@ -112,6 +116,7 @@ struct WindowsState {
     int16_t current = 0;
     ControlsState controls;
     MenuBarState menu;
+    DialogState dialog;
 };
 
 // Joins the control click check and the menu bar to the console's key reads.
