@@ -25,13 +25,15 @@ constexpr OptionSpec kRuntimeOptions[] = {
     {"help", false, "", "this text", 'h'},
     {"version", false, "", "the runtime's version", 'V'},
     {"list", false, "", "print FILE as a listing in the assembly language instead of running it"},
-    {"info", false, "", "what FILE holds (launcher kind, image version, table and code sizes, name)\n"
-                        "instead of running it"},
+    {"info", false, "",
+     "what FILE holds (launcher kind, image version, table and code sizes, name)\n"
+     "instead of running it"},
     {"free-memory", true, "=BYTES", "far memory the emulated DOS reports free (default 600000)"},
     {"max-statements", true, "=N", "end the run after N statements (exit status 124)"},
     {"trace", false, "", "print each statement as it runs"},
-    {"general-path", false, "", "run the image's code as it stands, statement by statement, instead of\n"
-                                "translating it first (the same results, slower; for comparisons)"},
+    {"general-path", false, "",
+     "run the image's code as it stands, statement by statement, instead of\n"
+     "translating it first (the same results, slower; for comparisons)"},
 };
 
 std::vector<OptionSpecs> option_tables() {

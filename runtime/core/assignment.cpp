@@ -228,7 +228,8 @@ void run_plan(Runtime& rt, const AssignPlan& plan) {
 
 void stmt_let(Runtime& rt) {
     StatementPlans& plans = rt.assign_plans;
-    const AssignPlan*& planned = plans.slot(rt.statement_pc, rt.expressions.generation, rt.expressions.by_offset.size());
+    const AssignPlan*& planned =
+        plans.slot(rt.statement_pc, rt.expressions.generation, rt.expressions.by_offset.size());
     if (!planned) {
         auto plan = make_plan(rt, rt.statement_pc);
         if (plan) {

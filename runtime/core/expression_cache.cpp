@@ -198,7 +198,9 @@ const DecodedBlock* decode(Runtime& rt, uint16_t start) {
 }  // namespace
 
 bool integer_result_kinds(uint8_t op, uint8_t a, uint8_t b) {
-    auto in = [](uint8_t k, std::initializer_list<uint8_t> set) { return std::find(set.begin(), set.end(), k) != set.end(); };
+    auto in = [](uint8_t k, std::initializer_list<uint8_t> set) {
+        return std::find(set.begin(), set.end(), k) != set.end();
+    };
     switch (op) {
     case 42: return in(a, {6, 7, 34, 71}) && in(b, {6, 7, 34, 71});
     case 43: return in(a, {6, 7, 8, 34, 71}) && in(b, {6, 7, 8, 34, 71});
@@ -278,7 +280,8 @@ void ExpressionCache::reset(uint16_t code_size, bool release) {
 }
 
 const DecodedBlock* decoded_block(Runtime& rt, uint16_t pc) {
-    if (pc >= rt.expressions.by_offset.size()) [[unlikely]] return ExpressionCache::kUndecodable;
+    if (pc >= rt.expressions.by_offset.size()) [[unlikely]]
+        return ExpressionCache::kUndecodable;
     const DecodedBlock*& decoded = rt.expressions.by_offset[pc];
     if (!decoded) decoded = decode(rt, pc);
     return decoded;

@@ -13,8 +13,18 @@ namespace vex {
 
 struct FastOperand {
     enum Type : uint8_t {
-        Fetch, Int16, Int32, Float32, Float64, Element, FrameInt16, FrameInt32, FrameFloat32,
-        PlainInt16Elem, PlainInt32Elem, PlainFloatElem
+        Fetch,
+        Int16,
+        Int32,
+        Float32,
+        Float64,
+        Element,
+        FrameInt16,
+        FrameInt32,
+        FrameFloat32,
+        PlainInt16Elem,
+        PlainInt32Elem,
+        PlainFloatElem
     };
     uint8_t type = Fetch;  // Fetch: a look-up through the operand at run time
                            // Frame*: a procedure local, indexed from the current base

@@ -12,15 +12,16 @@ namespace vex {
 // integer subscript inline, every other through the general checks.
 [[gnu::always_inline]] inline uint32_t element_at(Runtime& rt, const FastOperand& o) {
     const ElementRef& e = *static_cast<const ElementRef*>(o.p);
-    if (e.count == 1 && !(e.kind & kFrame) && e.subscripts[0].type == FastOperand::Int16 &&
-        e.array < rt.arrays.size()) [[likely]] {
+    if (e.count == 1 && !(e.kind & kFrame) && e.subscripts[0].type == FastOperand::Int16 && e.array < rt.arrays.size())
+        [[likely]] {
         const ArrayDescriptor& d = rt.arrays[e.array];
         const int16_t sub = *static_cast<const int16_t*>(e.subscripts[0].p);
         if (d.dims == 1 && d.type != 0 && sub >= 0 && d.end <= rt.arena.size() && d.start + 3u <= d.end) [[likely]] {
             const int16_t bound = static_cast<int16_t>(rt.arena[d.start + 1] << 8 | rt.arena[d.start + 2]);
             const uint32_t size = element_size(e.kind);
             const uint32_t at = d.start + 3u + static_cast<uint32_t>(sub) * size;
-            if (sub <= bound && at + size <= d.end) [[likely]] return at;
+            if (sub <= bound && at + size <= d.end) [[likely]]
+                return at;
         }
     }
     return fast_element_address(rt, o);
@@ -38,7 +39,8 @@ template <uint32_t kSize>
     const uint32_t at = d.start + 3u + static_cast<uint32_t>(static_cast<uint16_t>(sub)) * kSize;
     if (d.dims == 1 && d.type != 0 && sub >= 0 && at + kSize <= d.end && d.end <= rt.arena.size()) [[likely]] {
         const int16_t bound = static_cast<int16_t>(rt.arena[d.start + 1] << 8 | rt.arena[d.start + 2]);
-        if (sub <= bound) [[likely]] return at;
+        if (sub <= bound) [[likely]]
+            return at;
     }
     return fast_element_address(rt, o);
 }
@@ -96,7 +98,9 @@ inline double element_real(Runtime& rt, const FastOperand& o) {
 }
 
 template <typename T>
-inline T& resolved_entry(const FastOperand& d) { return *static_cast<T*>(const_cast<void*>(d.p)); }
+inline T& resolved_entry(const FastOperand& d) {
+    return *static_cast<T*>(const_cast<void*>(d.p));
+}
 
 // The stores of the assignment statement (an integer or a real source), on a
 // resolved destination: a table entry, a frame variable or an element.

@@ -266,7 +266,8 @@ void return_planned(Runtime& rt, const FrameRecord& rec, const Bases& callee, co
         const CallPlan::Argument& a = plan.args[i];
         const Operand arg{a.value.kind, a.value.index};
         if (a.direct) {
-            if (arg.kind == kIntVar) *static_cast<int16_t*>(const_cast<void*>(a.value.p)) = rt.ints[callee.ints + a.param_index];
+            if (arg.kind == kIntVar)
+                *static_cast<int16_t*>(const_cast<void*>(a.value.p)) = rt.ints[callee.ints + a.param_index];
             continue;
         }
         if (!is_numeric_destination(arg.kind)) continue;  // a constant or a temporary gets nothing back
@@ -373,8 +374,8 @@ void do_return(Runtime& rt, bool function_call) {
 }  // namespace
 
 const CallPlan* call_plan(Runtime& rt, uint16_t statement) {
-    const CallPlan*& planned = rt.call_plans.slot(statement, rt.expressions.generation,
-                                                  rt.expressions.by_offset.size());
+    const CallPlan*& planned =
+        rt.call_plans.slot(statement, rt.expressions.generation, rt.expressions.by_offset.size());
     if (!planned) {
         CallPlan plan;
         if (make_call_plan(rt, statement, plan)) {

@@ -11,6 +11,7 @@ namespace vex {
 // temporary the instruction just before wrote (A), taken from the loop's own
 // copy of it so that a chain of records does not wait on memory. The order
 // is the translator's: base + 6 * left + right.
+// clang-format off: the tables below are laid out to be read as tables.
 #define VEX_REAL_TYPED_ROW(X, op, a) X(op##a##F) X(op##a##D) X(op##a##L) X(op##a##I) X(op##a##E) X(op##a##A)
 #define VEX_REAL_TYPED_OPS(X, op)                                                                 \
     VEX_REAL_TYPED_ROW(X, op, F) VEX_REAL_TYPED_ROW(X, op, D) VEX_REAL_TYPED_ROW(X, op, L)       \
@@ -41,6 +42,7 @@ inline constexpr int kRealTypedKinds = 6;
     VEX_REAL_TYPED_OPS(X, RAdd) VEX_REAL_TYPED_OPS(X, RSub) VEX_REAL_TYPED_OPS(X, RMul)                  \
     X(LoadI) X(LoadR) X(StoreI) X(StoreR) X(MoveI) X(MoveR) X(CopyI16) X(MoveDF) X(MoveDL) X(MoveAF) X(MoveAL)   \
     X(RAddLEToL) X(RAddLIToL) X(RAddAFToF)
+// clang-format on
 
 enum ThreadedOp : uint16_t {
 #define VEX_THREADED_ENUM(name) kT##name,

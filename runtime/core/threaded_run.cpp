@@ -22,11 +22,13 @@ namespace vex {
 namespace {
 
 [[gnu::always_inline]] inline int16_t i16(Runtime& rt, const FastOperand& o) {
-    if (o.type == FastOperand::Int16) [[likely]] return *static_cast<const int16_t*>(o.p);
+    if (o.type == FastOperand::Int16) [[likely]]
+        return *static_cast<const int16_t*>(o.p);
     if (o.type == FastOperand::FrameInt16) {
         // A procedure's 16-bit local, as int_var finds it.
         const uint32_t at = rt.int_base + o.index;
-        if (at < rt.ints.size()) [[likely]] return rt.ints[at];
+        if (at < rt.ints.size()) [[likely]]
+            return rt.ints[at];
     }
     return value_int16(rt, o);
 }
@@ -56,7 +58,8 @@ namespace {
 [[gnu::always_inline]] inline bool integer_loop_step(Runtime& rt) {
     const LoopLevel& loop = rt.loops[rt.loop_depth];
     int16_t* counter = loop.int_counter;
-    if (!counter) [[unlikely]] return false;
+    if (!counter) [[unlikely]]
+        return false;
     const int16_t v = static_cast<int16_t>(*counter + loop.step_sign);
     *counter = v;
     const bool go_on = loop.step_sign >= 0 ? v <= loop.limit_int : v >= loop.limit_int;
@@ -82,7 +85,7 @@ void execute(Runtime* machine, const ThreadedInsn* ip, const void* const** expor
         return;
     }
 #define CASE(name) L_##name:
-#define DISPATCH() goto *ip->label
+#define DISPATCH() goto * ip->label
 #else
     if (export_labels) {
         *export_labels = nullptr;
@@ -100,88 +103,91 @@ void execute(Runtime* machine, const ThreadedInsn* ip, const void* const** expor
     // The step to the statement at `offset`: the statement poll as the
     // dispatcher takes it (the dispatcher takes the one that is due), the
     // statement's offset, then its first instruction.
-#define CONTINUE_AT(offset)                                            \
-    do {                                                               \
-        const uint16_t next_ = (offset);                               \
-        rt.pc = next_;                                                 \
-        if (rt.poll_countdown == 1) [[unlikely]] return;               \
-        --rt.poll_countdown;                                           \
-        rt.statement_pc = next_;                                       \
-        const ThreadedInsn* linked_ = ip->link;                        \
-        if (linked_ && ip->link_pc == next_) [[likely]] {              \
-            ip = linked_;                                              \
-        } else {                                                       \
-            const ThreadedInsn* from_ = ip;                            \
+#define CONTINUE_AT(offset)                                                   \
+    do {                                                                      \
+        const uint16_t next_ = (offset);                                      \
+        rt.pc = next_;                                                        \
+        if (rt.poll_countdown == 1) [[unlikely]]                              \
+            return;                                                           \
+        --rt.poll_countdown;                                                  \
+        rt.statement_pc = next_;                                              \
+        const ThreadedInsn* linked_ = ip->link;                               \
+        if (linked_ && ip->link_pc == next_) [[likely]] {                     \
+            ip = linked_;                                                     \
+        } else {                                                              \
+            const ThreadedInsn* from_ = ip;                                   \
             ip = next_ < tc.by_offset.size() ? tc.by_offset[next_] : nullptr; \
-            if (!ip) [[unlikely]] ip = threaded_statement(rt, next_);  \
-            if (ip != &tc.outside) {                                   \
-                from_->link = ip;                                      \
-                from_->link_pc = next_;                                \
-            }                                                          \
-        }                                                              \
-        DISPATCH();                                                    \
+            if (!ip) [[unlikely]]                                             \
+                ip = threaded_statement(rt, next_);                           \
+            if (ip != &tc.outside) {                                          \
+                from_->link = ip;                                             \
+                from_->link_pc = next_;                                       \
+            }                                                                 \
+        }                                                                     \
+        DISPATCH();                                                           \
     } while (0)
 
-#define INTEGER_RECORD(name, expr)                   \
-    CASE(name) {                                     \
-        rt.pc = ip->pc;                              \
-        const int a = i16(rt, ip->a);                \
-        const int b = i16(rt, ip->b);                \
-        out16(ip) = static_cast<int16_t>(expr);      \
-        ++ip;                                        \
-        DISPATCH();                                  \
+#define INTEGER_RECORD(name, expr)              \
+    CASE(name) {                                \
+        rt.pc = ip->pc;                         \
+        const int a = i16(rt, ip->a);           \
+        const int b = i16(rt, ip->b);           \
+        out16(ip) = static_cast<int16_t>(expr); \
+        ++ip;                                   \
+        DISPATCH();                             \
     }
-#define INTEGER_ENTRIES(name, expr)                  \
-    CASE(name) {                                     \
-        const int a = entry16(ip->a);                \
-        const int b = entry16(ip->b);                \
-        out16(ip) = static_cast<int16_t>(expr);      \
-        ++ip;                                        \
-        DISPATCH();                                  \
+#define INTEGER_ENTRIES(name, expr)             \
+    CASE(name) {                                \
+        const int a = entry16(ip->a);           \
+        const int b = entry16(ip->b);           \
+        out16(ip) = static_cast<int16_t>(expr); \
+        ++ip;                                   \
+        DISPATCH();                             \
     }
-#define INTEGER_ENTRIES_STORE(name, expr)                                  \
-    CASE(name) {                                                           \
-        const int a = entry16(ip->a);                                      \
-        const int b = entry16(ip->b);                                      \
-        const int16_t v = static_cast<int16_t>(expr);                      \
-        out16(ip) = v;                                                     \
-        *static_cast<int16_t*>(const_cast<void*>(ip->dst.p)) = v;          \
-        ++ip;                                                              \
-        DISPATCH();                                                        \
+#define INTEGER_ENTRIES_STORE(name, expr)                         \
+    CASE(name) {                                                  \
+        const int a = entry16(ip->a);                             \
+        const int b = entry16(ip->b);                             \
+        const int16_t v = static_cast<int16_t>(expr);             \
+        out16(ip) = v;                                            \
+        *static_cast<int16_t*>(const_cast<void*>(ip->dst.p)) = v; \
+        ++ip;                                                     \
+        DISPATCH();                                               \
     }
 // Division and remainder by zero raise their error through the general operator.
-#define INTEGER_DIVIDING(name, expr, load)                                \
-    CASE(name) {                                                          \
-        const int a = load(ip->a);                                        \
-        const int b = load(ip->b);                                        \
-        if (b == 0) [[unlikely]] {                                        \
-            rt.pc = ip->pc;                                               \
+#define INTEGER_DIVIDING(name, expr, load)                                       \
+    CASE(name) {                                                                 \
+        const int a = load(ip->a);                                               \
+        const int b = load(ip->b);                                               \
+        if (b == 0) [[unlikely]] {                                               \
+            rt.pc = ip->pc;                                                      \
             apply_integer(rt, ip->flag, ip->result, static_cast<int16_t>(a), 0); \
-        } else {                                                          \
-            out16(ip) = static_cast<int16_t>(expr);                       \
-        }                                                                 \
-        ++ip;                                                             \
-        DISPATCH();                                                       \
+        } else {                                                                 \
+            out16(ip) = static_cast<int16_t>(expr);                              \
+        }                                                                        \
+        ++ip;                                                                    \
+        DISPATCH();                                                              \
     }
 #define LOAD_ANY(o) i16(rt, o)
-#define REAL_RECORD(name, expr, store)               \
-    CASE(name) {                                     \
-        rt.pc = ip->pc;                              \
-        const double a = value_real(rt, ip->a);      \
-        const double b = value_real(rt, ip->b);      \
-        store(expr);                                 \
-        ++ip;                                        \
-        DISPATCH();                                  \
+#define REAL_RECORD(name, expr, store)          \
+    CASE(name) {                                \
+        rt.pc = ip->pc;                         \
+        const double a = value_real(rt, ip->a); \
+        const double b = value_real(rt, ip->b); \
+        store(expr);                            \
+        ++ip;                                   \
+        DISPATCH();                             \
     }
-#define REAL_DIVIDING(name, store)                                                          \
-    CASE(name) {                                                                            \
-        rt.pc = ip->pc;                                                                     \
-        const double a = value_real(rt, ip->a);                                             \
-        const double b = value_real(rt, ip->b);                                             \
-        if (b == 0) [[unlikely]] apply_real(rt, 47, ip->result, a, b, ip->kinds[0], ip->kinds[1]); \
-        else store(a / b);                                                                  \
-        ++ip;                                                                               \
-        DISPATCH();                                                                         \
+#define REAL_DIVIDING(name, store)                                            \
+    CASE(name) {                                                              \
+        rt.pc = ip->pc;                                                       \
+        const double a = value_real(rt, ip->a);                               \
+        const double b = value_real(rt, ip->b);                               \
+        if (b == 0) [[unlikely]]                                              \
+            apply_real(rt, 47, ip->result, a, b, ip->kinds[0], ip->kinds[1]); \
+        else store(a / b);                                                    \
+        ++ip;                                                                 \
+        DISPATCH();                                                           \
     }
 #define TO_REAL(v) (out64(ip) = (v))
 #define TO_INTEGER(v) (out16(ip) = real_to_int16(v))
@@ -193,7 +199,8 @@ dispatch:
     switch (ip->op) {
 #endif
     CASE(Return) {
-        if (return_direct_call(rt)) [[likely]] CONTINUE_AT(rt.pc);
+        if (return_direct_call(rt)) [[likely]]
+            CONTINUE_AT(rt.pc);
         goto run_handler;
     }
     CASE(Handler) {
@@ -202,7 +209,8 @@ dispatch:
         rt.pc = static_cast<uint16_t>(ip->statement + 1);
         handler(rt);
         // The instruction may be gone now (new code): only the machine is read.
-        if (rt.stop || rt.leave_run || rt.expressions.generation != generation) [[unlikely]] return;
+        if (rt.stop || rt.leave_run || rt.expressions.generation != generation) [[unlikely]]
+            return;
         CONTINUE_AT(rt.pc);
     }
     CASE(Continue) { CONTINUE_AT(ip->target); }
@@ -226,7 +234,8 @@ dispatch:
     }
     CASE(CallDirect) {
         const CallPlan& plan = *static_cast<const CallPlan*>(ip->out);
-        if (!enter_direct_call(rt, plan)) [[unlikely]] enter_planned_call(rt, plan);
+        if (!enter_direct_call(rt, plan)) [[unlikely]]
+            enter_planned_call(rt, plan);
         CONTINUE_AT(rt.pc);
     }
     CASE(LoopStep) {
@@ -255,16 +264,16 @@ dispatch:
     INTEGER_DIVIDING(IModPP, a % b, entry16)
     // The record, then the store of its temporary, each with the counter
     // where the instruction pair would have it.
-#define INTEGER_RECORD_STORE(name, expr)             \
-    CASE(name) {                                     \
-        rt.pc = ip->pc;                              \
-        const int a = i16(rt, ip->a);                \
-        const int b = i16(rt, ip->b);                \
+#define INTEGER_RECORD_STORE(name, expr)              \
+    CASE(name) {                                      \
+        rt.pc = ip->pc;                               \
+        const int a = i16(rt, ip->a);                 \
+        const int b = i16(rt, ip->b);                 \
         const int16_t v = static_cast<int16_t>(expr); \
-        out16(ip) = v;                               \
-        rt.pc = ip->next;                            \
-        store16(rt, ip->dst, v);                     \
-        CONTINUE_AT(ip->target);                     \
+        out16(ip) = v;                                \
+        rt.pc = ip->next;                             \
+        store16(rt, ip->dst, v);                      \
+        CONTINUE_AT(ip->target);                      \
     }
     INTEGER_RECORD_STORE(IAddStore, a + b)
     INTEGER_RECORD_STORE(ISubStore, a - b)
@@ -299,28 +308,28 @@ dispatch:
 #define READ_I(o) static_cast<double>(*static_cast<const int16_t*>((o).p))
 #define READ_E(o) (rt.pc = ip->pc, static_cast<double>(arena_int16(rt, plain_element_at<2>(rt, (o)))))
 #define READ_A(o) acc_r
-#define REAL_TYPED(name, expr, RA, RB)                               \
-    CASE(name) {                                                     \
-        const double a = RA(ip->a);                                  \
-        const double b = RB(ip->b);                                  \
-        acc_r = (expr);                                              \
-        out64(ip) = acc_r;                                           \
-        ++ip;                                                        \
-        DISPATCH();                                                  \
+#define REAL_TYPED(name, expr, RA, RB) \
+    CASE(name) {                       \
+        const double a = RA(ip->a);    \
+        const double b = RB(ip->b);    \
+        acc_r = (expr);                \
+        out64(ip) = acc_r;             \
+        ++ip;                          \
+        DISPATCH();                    \
     }
-#define REAL_TYPED_ROW(name, expr, LEFT, RA)                            \
-    REAL_TYPED(name##LEFT##F, expr, RA, READ_F)                         \
-    REAL_TYPED(name##LEFT##D, expr, RA, READ_D)                         \
-    REAL_TYPED(name##LEFT##L, expr, RA, READ_L)                         \
-    REAL_TYPED(name##LEFT##I, expr, RA, READ_I)                         \
-    REAL_TYPED(name##LEFT##E, expr, RA, READ_E)                         \
+#define REAL_TYPED_ROW(name, expr, LEFT, RA)    \
+    REAL_TYPED(name##LEFT##F, expr, RA, READ_F) \
+    REAL_TYPED(name##LEFT##D, expr, RA, READ_D) \
+    REAL_TYPED(name##LEFT##L, expr, RA, READ_L) \
+    REAL_TYPED(name##LEFT##I, expr, RA, READ_I) \
+    REAL_TYPED(name##LEFT##E, expr, RA, READ_E) \
     REAL_TYPED(name##LEFT##A, expr, RA, READ_A)
-#define REAL_TYPED_ALL(name, expr)                                   \
-    REAL_TYPED_ROW(name, expr, F, READ_F)                            \
-    REAL_TYPED_ROW(name, expr, D, READ_D)                            \
-    REAL_TYPED_ROW(name, expr, L, READ_L)                            \
-    REAL_TYPED_ROW(name, expr, I, READ_I)                            \
-    REAL_TYPED_ROW(name, expr, E, READ_E)                            \
+#define REAL_TYPED_ALL(name, expr)        \
+    REAL_TYPED_ROW(name, expr, F, READ_F) \
+    REAL_TYPED_ROW(name, expr, D, READ_D) \
+    REAL_TYPED_ROW(name, expr, L, READ_L) \
+    REAL_TYPED_ROW(name, expr, I, READ_I) \
+    REAL_TYPED_ROW(name, expr, E, READ_E) \
     REAL_TYPED_ROW(name, expr, A, READ_A)
     REAL_TYPED_ALL(RAdd, a + b)
     REAL_TYPED_ALL(RSub, a - b)
@@ -420,8 +429,8 @@ dispatch:
         CONTINUE_AT(ip->target);
     }
 #ifndef VEX_THREADED_GOTO
-    default: return;
-    }
+default: return;
+}
 #endif
 #undef CASE
 #undef DISPATCH

@@ -28,7 +28,12 @@ inline uint16_t word_at(const Runtime& rt, size_t at) {
 // an integer source here.
 bool is_integer_source(uint8_t kind) {
     switch (kind) {
-    case kIntVar: case kIntConst: case kIntTemp: case kIntElem: case kIntElemF: case kIntVarF: return true;
+    case kIntVar:
+    case kIntConst:
+    case kIntTemp:
+    case kIntElem:
+    case kIntElemF:
+    case kIntVarF: return true;
     default: return false;
     }
 }
@@ -36,9 +41,17 @@ bool is_integer_source(uint8_t kind) {
 // The numeric kinds an assignment reads as a real (all numbers but the above).
 bool is_real_source(uint8_t kind) {
     switch (kind) {
-    case kRealConst: case kRealVar: case kRealTemp: case kRealVarF: case kLongVar: case kLongConst:
-    case kLongVarF: case kRealElem: case kRealElemF: case kLongElem: case kLongElemF:
-        return true;
+    case kRealConst:
+    case kRealVar:
+    case kRealTemp:
+    case kRealVarF:
+    case kLongVar:
+    case kLongConst:
+    case kLongVarF:
+    case kRealElem:
+    case kRealElemF:
+    case kLongElem:
+    case kLongElemF: return true;
     default: return false;
     }
 }
@@ -69,7 +82,10 @@ public:
         bool done = false;
         switch (opcode) {
         case 61: done = assignment(); break;
-        case 240: emit(kTLoopStep); done = true; break;
+        case 240:
+            emit(kTLoopStep);
+            done = true;
+            break;
         case 51: done = procedure_call(); break;
         case 52: {
             // The return: its handler where the fast return does not apply.
@@ -78,8 +94,12 @@ public:
             done = true;
             break;
         }
-        case 50: case 49: case 201: done = jump(opcode != 50); break;
-        case 47: case 48: case 202: done = conditional_jump(opcode); break;
+        case 50:
+        case 49:
+        case 201: done = jump(opcode != 50); break;
+        case 47:
+        case 48:
+        case 202: done = conditional_jump(opcode); break;
         default: break;
         }
         if (!done) return std::nullopt;
@@ -123,7 +143,8 @@ private:
             case 42: op = entries ? kTIMulPP : kTIMul; break;
             case 43: op = entries ? kTIAddPP : kTIAdd; break;
             case 45: op = entries ? kTISubPP : kTISub; break;
-            case 47: case 92: op = kTIDiv; break;
+            case 47:
+            case 92: op = kTIDiv; break;
             case 199: op = entries ? kTIModPP : kTIMod; break;
             case 216: op = kTIOr; break;
             case 218: op = kTIAnd; break;
@@ -231,12 +252,20 @@ private:
         const auto dest = operand(*dest_at, dest_end);
         if (!dest) return false;
         switch (dest->kind) {
-        case kIntVar: case kLongVar: case kRealVar:
+        case kIntVar:
+        case kLongVar:
+        case kRealVar:
             if (dest->type == FastOperand::Fetch) return false;  // outside its table: the handler says so
             break;
-        case kIntVarF: case kLongVarF: case kRealVarF: case kIntElem: case kIntElemF: case kRealElem: case kRealElemF:
-        case kLongElem: case kLongElemF:
-            break;
+        case kIntVarF:
+        case kLongVarF:
+        case kRealVarF:
+        case kIntElem:
+        case kIntElemF:
+        case kRealElem:
+        case kRealElemF:
+        case kLongElem:
+        case kLongElemF: break;
         default: return false;
         }
 
@@ -265,10 +294,11 @@ private:
         if (entries && source.kind == kIntTemp && !code_.empty()) {
             // A variable computed from entries: the last record writes it too.
             ThreadedInsn& last = code_.back();
-            const uint16_t fused = last.op == kTIAddPP ? kTIAddPPStore
+            const uint16_t fused = last.op == kTIAddPP   ? kTIAddPPStore
                                    : last.op == kTISubPP ? kTISubPPStore
                                    : last.op == kTIMulPP ? kTIMulPPStore
-                                   : last.op == kTIModPP ? kTIModPPStore : 0;
+                                   : last.op == kTIModPP ? kTIModPPStore
+                                                         : 0;
             if (fused && last.out == source.p) {
                 last.op = fused;
                 last.dst = dest;
@@ -293,8 +323,8 @@ private:
         if (source.type == FastOperand::Float64 &&
             (dest.type == FastOperand::Float32 || dest.type == FastOperand::Int32)) {
             const bool just = just_written(source);
-            ThreadedInsn& copy = emit(dest.type == FastOperand::Float32 ? (just ? kTMoveAF : kTMoveDF)
-                                                                        : (just ? kTMoveAL : kTMoveDL));
+            ThreadedInsn& copy =
+                emit(dest.type == FastOperand::Float32 ? (just ? kTMoveAF : kTMoveDF) : (just ? kTMoveAL : kTMoveDL));
             copy.a = source;
             copy.dst = dest;
             copy.target = static_cast<uint16_t>(dest_end);
@@ -327,8 +357,14 @@ private:
             switch (last.op) {
             case kTRAddLE: fused = kTRAddLEToL; break;
             case kTRAddLI: fused = kTRAddLIToL; break;
-            case kTRAddEL: fused = kTRAddLEToL; swap = true; break;  // a sum either way round
-            case kTRAddIL: fused = kTRAddLIToL; swap = true; break;
+            case kTRAddEL:
+                fused = kTRAddLEToL;
+                swap = true;
+                break;  // a sum either way round
+            case kTRAddIL:
+                fused = kTRAddLIToL;
+                swap = true;
+                break;
             default: return false;
             }
         } else if (dest.type == FastOperand::Float32 && last.op == kTRAddAF) {
