@@ -11,7 +11,8 @@ namespace vex {
 // temporary the instruction just before wrote (A), taken from the loop's own
 // copy of it so that a chain of records does not wait on memory. The order
 // is the translator's: base + 6 * left + right.
-// clang-format off: the tables below are laid out to be read as tables.
+// The tables below are laid out to be read as tables.
+// clang-format off
 #define VEX_REAL_TYPED_ROW(X, op, a) X(op##a##F) X(op##a##D) X(op##a##L) X(op##a##I) X(op##a##E) X(op##a##A)
 #define VEX_REAL_TYPED_OPS(X, op)                                                                 \
     VEX_REAL_TYPED_ROW(X, op, F) VEX_REAL_TYPED_ROW(X, op, D) VEX_REAL_TYPED_ROW(X, op, L)       \
