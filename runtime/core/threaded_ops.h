@@ -43,7 +43,6 @@ inline constexpr int kRealTypedKinds = 6;
     VEX_REAL_TYPED_OPS(X, RAdd) VEX_REAL_TYPED_OPS(X, RSub) VEX_REAL_TYPED_OPS(X, RMul)                  \
     X(LoadI) X(LoadR) X(StoreI) X(StoreR) X(MoveI) X(MoveR) X(CopyI16) X(MoveDF) X(MoveDL) X(MoveAF) X(MoveAL)   \
     X(RAddLEToL) X(RAddLIToL) X(RAddAFToF)
-// clang-format on
 
 enum ThreadedOp : uint16_t {
 #define VEX_THREADED_ENUM(name) kT##name,
@@ -51,6 +50,7 @@ enum ThreadedOp : uint16_t {
 #undef VEX_THREADED_ENUM
     kThreadedOpCount
 };
+// clang-format on
 
 // The threaded loop's label of each instruction (nullptr in the switch form).
 const void* const* threaded_labels();
