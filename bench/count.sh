@@ -32,6 +32,8 @@ for w in "$@"; do
     [ -f "$here/programs/$w.txt" ] && cp "$here/programs/$w.txt" "$work/"
     (cd "$work" && valgrind --tool=callgrind --callgrind-out-file="$work/$w.out" \
         "$build/runvex" --frontend=headless ${options[@]+"${options[@]}"} "$work/$w.exe" </dev/null >/dev/null 2>"$work/$w.log")
-    total=$(callgrind_annotate "$work/$w.out" 2>/dev/null | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1; exit }')
+    # awk reads to the end: leaving early would end callgrind_annotate by a
+    # broken pipe, which pipefail takes for a failure.
+    total=$(callgrind_annotate "$work/$w.out" 2>/dev/null | awk '/PROGRAM TOTALS/ && !done { gsub(",", "", $1); print $1; done = 1 }')
     printf '%s %s\n' "$w" "$total"
 done
