@@ -15,8 +15,8 @@ BUILD_PACKAGES+=(musl-tools)
 BUILD_PACKAGES+=(dpkg-dev gzip)
 # Fuzzing: clang with libFuzzer.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
-# The style check of changed lines (git clang-format).
-FUZZ_PACKAGES+=(clang-format)
+# The style check of changed lines (git clang-format) and clang-tidy.
+FUZZ_PACKAGES+=(clang-format clang-tidy)
 # Peers the tests compare with.
 # socat: the far end of the serial ports (pty pairs, TCP peers); man and groff
 # format the man pages in the test that checks them.
