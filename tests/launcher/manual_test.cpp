@@ -90,6 +90,12 @@ TEST_P(Manuals, EveryOptionOfTheHelpIsDocumented) {
     for (const std::string& option : documented) {
         EXPECT_TRUE(options.count(option)) << GetParam().page << " documents " << option << ", which --help lacks";
     }
+
+    // "vexasm 0.1.0" from --version is the version in the page's title line.
+    const std::string version = run_process(std::string(GetParam().program) + " --version").out;
+    const std::string number = version.substr(version.find(' ') + 1, version.find('\n') - version.find(' ') - 1);
+    EXPECT_NE(page.substr(0, page.find('\n')).find("\"runvex " + number + "\""), std::string::npos)
+        << GetParam().page << " is not of version " << number;
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Manuals,
