@@ -6,8 +6,10 @@
 #include "runtime/console/console_statements.h"
 #include "runtime/core/core_statements.h"
 #include "runtime/files/file_statements.h"
+#include "runtime/graphics/graphics_statements.h"
 #include "runtime/functions/random.h"
 #include "runtime/windows/windows_statements.h"
+#include "runtime/sound/sound_statements.h"
 
 namespace vex {
 namespace {
@@ -39,25 +41,25 @@ constexpr Row kRows[] = {
     {17, {"menuitem", "eee", windows::stmt_menu_item, "windows", "menu item"}},
     {18, {"menudisable", "e", windows::stmt_menu_disable, "windows", "disable menu item"}},
     {19, {"menuenable", "e", windows::stmt_menu_enable, "windows", "enable menu item"}},
-    {20, {"screen", "eeee", console::stmt_screen, "graphics", "screen mode"}},
-    {21, {"line", "beebeeebe", nullptr, "graphics", "line and box drawing"}},
+    {20, {"screen", "eeee", graphics::stmt_screen, "graphics", "screen mode"}},
+    {21, {"line", "beebeeebe", graphics::stmt_line, "graphics", "line and box drawing"}},
     {22, {"color", "e", console::stmt_color, "graphics", "colour: foreground"}},
-    {23, {"circle", "beeeeeee", nullptr, "graphics", "circle and ellipse"}},
-    {24, {"paint", "beeoeo", nullptr, "graphics", "area fill"}},
-    {25, {"pset", "beee", nullptr, "graphics", "set pixel"}},
-    {26, {"preset", "beee", nullptr, "graphics", "reset pixel"}},
-    {27, {"gget", "beebeeo", nullptr, "graphics", "capture screen area"}},
-    {28, {"gput", "beeob", nullptr, "graphics", "display captured area"}},
+    {23, {"circle", "beeeeeee", graphics::stmt_circle, "graphics", "circle and ellipse"}},
+    {24, {"paint", "beeoeo", graphics::stmt_paint, "graphics", "area fill"}},
+    {25, {"pset", "beee", graphics::stmt_pset, "graphics", "set pixel"}},
+    {26, {"preset", "beee", graphics::stmt_preset, "graphics", "reset pixel"}},
+    {27, {"gget", "beebeeo", graphics::stmt_image_get, "graphics", "capture screen area"}},
+    {28, {"gput", "beeob", graphics::stmt_image_put, "graphics", "display captured area"}},
     {29, {"ignore.29", "eeeee", stmt_ignored, "core", "accepted and ignored"}},
-    {30, {"fontdef", "eeeeeeeeeeeeeee", nullptr, "graphics", "font definition"}},
+    {30, {"fontdef", "eeeeeeeeeeeeeee", graphics::stmt_font_define, "graphics", "font definition"}},
     {31, {"nop.31", "ww", stmt_skip, "core", "no operation"}},
     {32, {"palette", "ee", console::stmt_palette, "graphics", "palette"}},
     {33, {"randomize", "e", functions::randomize_statement, "functions", "randomize"}},
-    {34, {"font", "e", nullptr, "graphics", "font selection"}},
+    {34, {"font", "e", graphics::stmt_font_select, "graphics", "font selection"}},
     {35, {"loadimage", "eeeeeeeeeee", nullptr, "graphics", "load screen image file"}},
     {36, {"saveimage", "eeeeeeee", nullptr, "graphics", "save screen image file"}},
     {37, {"shell", "e", files::stmt_shell, "files", "run DOS command"}},
-    {38, {"tone", "ee", nullptr, "sound", "tone"}},
+    {38, {"tone", "ee", sound::stmt_tone, "sound", "tone"}},
     {39, {"ignore.39", "eeee", stmt_ignored, "core", "accepted and ignored"}},
     {40, {"ignore.40", "e", stmt_ignored, "core", "accepted and ignored"}},
     {41, {"ignore.41", "eeeeeeeee", stmt_ignored, "core", "accepted and ignored"}},
@@ -79,7 +81,7 @@ constexpr Row kRows[] = {
     {57, {"wclose", "e", windows::stmt_window_close, "windows", "close window"}},
     {58, {"wselect", "e", windows::stmt_window_select, "windows", "select window"}},
     {59, {"ignore.59", "eeeeeeeee", stmt_ignored, "core", "accepted and ignored"}},
-    {60, {"play", "ee", nullptr, "sound", "play digitised sound"}},
+    {60, {"play", "ee", sound::stmt_play, "sound", "play digitised sound"}},
     {61, {"let", "ee", stmt_let, "core", "assignment"}},
     {62, {"lock", "beee", files::stmt_lock, "files", "lock or unlock file region"}},
     {200, {"print", "e", console::stmt_print_line, "console", "print an item, then a newline"}},
