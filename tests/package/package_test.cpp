@@ -107,7 +107,7 @@ TEST_F(Installed, TheDebianPackageHoldsTheTreeAndRunsAnApplication) {
     EXPECT_EQ(run_process("dpkg-deb -f " + shell_quote(deb) + " Package").out, "runvex\n");
     const std::string depends = run_process("dpkg-deb -f " + shell_quote(deb) + " Depends").out;
     const std::vector<std::string> needed = package_names(depends);
-    for (const char* library : {"libc6", "libpng16-16", "libstdc++6"}) {
+    for (const char* library : {"libc6", "libpng16-16", "libstdc++6", "libsdl2-2.0-0"}) {
         EXPECT_NE(std::find(needed.begin(), needed.end(), library), needed.end()) << depends;
     }
     // This machine is the Debian the package is made for: what it needs is here.
