@@ -12,9 +12,10 @@ BUILD_PACKAGES+=(libsdl2-dev)
 FONT_AND_PICTURE_PACKAGES=(console-data hershey-fonts-data libpng-dev)
 # The Linux launcher in front of every application: a static build against musl.
 BUILD_PACKAGES+=(musl-tools)
-# The Debian package: dpkg-shlibdeps names its library dependencies; gzip
-# compresses the man pages it carries.
-BUILD_PACKAGES+=(dpkg-dev gzip)
+# The Debian package: dpkg-shlibdeps names its library dependencies, CPack
+# asks file(1) which installed files are programs; gzip compresses the man
+# pages it carries.
+BUILD_PACKAGES+=(dpkg-dev file gzip)
 # Fuzzing: clang with libFuzzer.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # The style check of changed lines (git clang-format) and clang-tidy.

@@ -39,6 +39,7 @@ const std::vector<std::string> kInstalledFiles = {
     "share/doc/runvex/examples/demo.vas",
     "share/doc/runvex/user-guide.md",
     "share/doc/runvex/images/demo.png",
+    "share/doc/runvex/graphics-demo.png",
 };
 
 class Installed : public ::testing::Test {
