@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <regex>
 #include <set>
 #include <string>
@@ -71,6 +72,8 @@ struct Manual {
     const char* program;
     const char* page;
 };
+// Names the case by its page, so the test's name does not hold addresses.
+void PrintTo(const Manual& m, std::ostream* os) { *os << m.page; }
 
 class Manuals : public ::testing::TestWithParam<Manual> {};
 

@@ -69,9 +69,7 @@ TEST_F(ProgramInfo, NamesTheLauncherAndWhatTheImageHolds) {
         {"APP", ours, {"launcher: the Linux launcher of this vexasm (", image_line, "name: INFO", "version: R "}},
         {"WIN.EXE", dos_and_windows_launcher() + image_, {"launcher: a DOS and Windows 3.x launcher", image_line}},
         {"DOS.EXE", dos_only + image_, {"launcher: a DOS launcher", image_line, "name: INFO"}},
-        {"CUT.EXE",
-         dos_only + image_.substr(0, 30),
-         {"launcher: a DOS launcher", "damaged: the image ends inside "}},
+        {"CUT.EXE", dos_only + image_.substr(0, 30), {"launcher: a DOS launcher", "damaged: the image ends inside "}},
         {"SHORT.EXE", "MZ and a few bytes", {"launcher: none: the file is shorter than the 19697 bytes"}},
     };
     for (const Case& c : cases) {
@@ -79,8 +77,9 @@ TEST_F(ProgramInfo, NamesTheLauncherAndWhatTheImageHolds) {
         EXPECT_EQ(r.exit_status, 0) << c.name << ": " << r.err;
         EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "file: " + std::to_string(c.bytes.size()) + " bytes") << c.name;
         for (const std::string& expected : c.lines) {
-            EXPECT_NE(("\n" + r.out).find("\n" + expected), std::string::npos) << c.name << " lacks " << expected
-                                                                               << ":\n" << r.out;
+            EXPECT_NE(("\n" + r.out).find("\n" + expected), std::string::npos)
+                << c.name << " lacks " << expected << ":\n"
+                << r.out;
         }
     }
 
