@@ -33,8 +33,12 @@ constexpr OptionSpec kRuntimeOptions[] = {
 };
 
 std::vector<OptionSpecs> option_tables() {
-    return {kRuntimeOptions, headless_option_specs(), terminal_option_specs(), platform::dos_option_specs(),
-            platform::serial_option_specs(), platform::sound_option_specs()};
+    return {kRuntimeOptions,
+            headless_option_specs(),
+            terminal_option_specs(),
+            platform::dos_option_specs(),
+            platform::serial_option_specs(),
+            platform::sound_option_specs()};
 }
 
 bool parse_number(std::string_view text, uint64_t& out) {

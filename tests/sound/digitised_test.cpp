@@ -20,9 +20,10 @@ std::vector<uint8_t> bytes_of(const std::string& path) {
 // length in samples ("30000s") is the file's.
 void sox_make(const SoundRun& r, const std::string& name, const std::string& format, const std::string& signal) {
     const size_t rate_at = format.find("-r ");
-    const std::string input_rate = rate_at == std::string::npos ? "" : format.substr(rate_at, format.find(' ', rate_at + 3) - rate_at);
-    const auto made = run_process("sox " + input_rate + " -n -c 1 " + format + " " + shell_quote(r.path(name)) +
-                                  " synth " + signal);
+    const std::string input_rate =
+        rate_at == std::string::npos ? "" : format.substr(rate_at, format.find(' ', rate_at + 3) - rate_at);
+    const auto made =
+        run_process("sox " + input_rate + " -n -c 1 " + format + " " + shell_quote(r.path(name)) + " synth " + signal);
     ASSERT_EQ(made.exit_status, 0) << made.err;
 }
 
