@@ -3,6 +3,7 @@
 // a whole file however the run ends, the card's options and BLASTER, and the
 // host's audio device through SDL (its disk driver stands in for a device).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -274,6 +275,54 @@ TEST(ToneInAKeyWait, EndsOnTimeWhileTheProgramWaitsForAKey) {
     ASSERT_EQ(spans.size(), 1u);
     // Stopped at the key wait's first poll after tick 9 (each poll moves the virtual clock 1 ms).
     EXPECT_NEAR(static_cast<double>(spans[0].end), static_cast<double>(sample_at_ms(ms_of_tick(10) + 1)), 45);
+}
+
+}  // namespace
+}  // namespace vex::test
+
+namespace vex::test {
+namespace {
+
+// The terminal front end sounds on the host's device as the headless one
+// does: runvex in a tmux pane (a real terminal) with SDL's disk driver
+// standing in for the device.
+TEST(TerminalFrontEnd, SoundsOnTheHostDevice) {
+    ASSERT_EQ(run_process("tmux -V >/dev/null 2>&1").exit_status, 0) << "tmux is not installed";
+    const std::string dir = make_temp_dir();
+    const std::string exe = assemble_to(dir, "TWO.EXE", "    tone #440, #9\n    tone #660, #9\n    end\n");
+    const std::string raw = dir + "/device.raw";
+    const std::string script = "cd " + shell_quote(dir) +
+                               " && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + shell_quote(raw) + " " +
+                               shell_quote(VEX_RUNVEX) +
+                               " --frontend=terminal --audio=sdl TWO.EXE; echo $? > status.tmp; mv status.tmp status";
+    const std::string socket = "vex-sound-" + std::to_string(::getpid());
+    const auto started = run_process("tmux -L " + socket + " -f /dev/null new-session -d -x 80 -y 25 " +
+                                     shell_quote(script + "; exec sleep 30") + " 2>&1");
+    ASSERT_EQ(started.exit_status, 0) << started.out;
+    // Two tones of nine to ten ticks each (the first tick starts part-way).
+    std::string status;
+    for (int i = 0; i < 300 && status.empty(); ++i) {
+        status = read_file(dir + "/status");
+        if (status.empty()) usleep(50000);
+    }
+    run_process("tmux -L " + socket + " kill-server >/dev/null 2>&1");
+    ASSERT_EQ(status, "0\n") << "runvex in the terminal did not end well";
+
+    const auto as_wav = run_process("sox -t raw -r 44100 -e signed -b 16 -c 1 " + shell_quote(raw) + " " +
+                                    shell_quote(dir + "/device.wav"));
+    ASSERT_EQ(as_wav.exit_status, 0) << as_wav.err;
+    const WavFile w = read_wav16(dir + "/device.wav");
+    ASSERT_TRUE(w.ok) << w.problem;
+    // One stretch of sound (a gap under 0.1 s would be the device running dry
+    // on a busy host), 440 Hz in its first half and 660 Hz in its second.
+    const auto spans = sounding_spans(w.samples, 200, 4410);
+    ASSERT_EQ(spans.size(), 1u);
+    const double length_s = static_cast<double>(spans[0].end - spans[0].begin) / 44100;
+    EXPECT_NEAR(length_s, 19 * 65536 / 1193181.0, 0.1);
+    const int64_t quarter = (spans[0].end - spans[0].begin) / 4;
+    const int64_t first = spans[0].begin + quarter, second = spans[0].end - quarter;
+    EXPECT_NEAR(crossing_frequency(w.samples, first - 4000, first + 4000), 440.13, 0.5);
+    EXPECT_NEAR(crossing_frequency(w.samples, second - 4000, second + 4000), 1193181.0 / (1193181 / 660), 0.5);
 }
 
 }  // namespace

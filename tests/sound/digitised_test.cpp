@@ -101,6 +101,13 @@ TEST(DigitisedSound, ErrorsOfTheSoundFileStatement) {
          },
          "play #\"S.RAW\", #0", 1054},
         {"no such file", nullptr, "play #\"NONE.WAV\", #0", 1055},
+        // 100000 bytes free leave 15000 beside the arena and the heap.
+        {"no memory for the file",
+         [](SoundRun& r) {
+             r.machine->free_memory = 100000;
+             sox_make(r, "S.RAW", "-r 11000 -b 8 -e unsigned -t raw", "2 sine 300");
+         },
+         "play #\"S.RAW\", #0", 1055},
         {"16-bit WAVE", [](SoundRun& r) { sox_make(r, "S.WAV", "-r 11025 -b 16", "0.05 sine 300"); },
          "play #\"S.WAV\", #0", 1056},
         {"stereo WAVE",
