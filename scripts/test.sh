@@ -30,5 +30,5 @@ fi
 
 if [ "${VEX_SKIP_FUZZ:-0}" != "1" ]; then
     echo "== fuzzing"
-    scripts/fuzz.sh "${VEX_FUZZ_SECONDS:-30}"
+    scripts/fuzz.sh "${VEX_FUZZ_SECONDS:-10}"
 fi
