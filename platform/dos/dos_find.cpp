@@ -1,6 +1,9 @@
 #include "platform/dos/dos_find.h"
 
-#include <vector>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 
 #include "platform/dos/dos_names.h"
 
@@ -13,6 +16,11 @@ namespace {
 bool mask_admits(uint8_t mask, uint8_t attr) {
     if (mask == kAttrVolume) return false;
     return (attr & (kAttrHidden | kAttrSystem | kAttrDirectory) & ~mask) == 0;
+}
+
+// The attributes the listing alone tells: all but read-only.
+uint8_t listed_attributes(const FolderName& n) {
+    return dos_attributes(n.host, n.directory ? S_IFDIR | 0200 : n.regular ? S_IFREG | 0200 : S_IFIFO | 0200);
 }
 
 }  // namespace
@@ -30,10 +38,16 @@ DosError find_first(const DriveTable& drives, std::string_view pattern, uint8_t 
     const std::string dir_path = dir_part.empty() ? std::string(".") : std::string(dir_part) + ".";
     const DosError e = drives.resolve(dir_path, dir);
     if (e != DosError::kNone || !dir.exists || !dir.is_directory) return DosError::kPathNotFound;
+    auto folder = std::make_shared<UniqueFd>(
+        dir.name.empty() ? std::move(dir.folder)
+                         : UniqueFd(open_beneath(dir.folder.get(), dir.name, O_PATH | O_DIRECTORY, 0,
+                                                 drives.beneath_mode())));
+    if (!folder->valid()) return DosError::kPathNotFound;
+    state.listing = drives.folder_cache().get(folder->get());
+    if (!state.listing) return DosError::kPathNotFound;
+    state.folder = std::move(folder);
     state.active = true;
-    state.host_dir = dir.host_path;
-    state.confine_root = drives.drive(dir.drive).root;
-    state.with_dots = !dir.components.empty();
+    state.dots_left = dir.components.empty() ? 0 : 2;
     state.pattern = parse_name_pattern(std::string(name_part));
     state.mask = mask;
     return find_next(state, found);
@@ -41,33 +55,34 @@ DosError find_first(const DriveTable& drives, std::string_view pattern, uint8_t 
 
 DosError find_next(FindState& state, FoundEntry& found) {
     if (!state.active) return DosError::kNoMoreFiles;
-    std::vector<DirEntry> entries;
-    if (list_directory(state.host_dir, state.confine_root, state.with_dots, entries) != DosError::kNone) {
-        state.active = false;
-        return DosError::kNoMoreFiles;
+    while (state.dots_left > 0) {
+        const char* dots = state.dots_left-- == 2 ? "." : "..";
+        if (!mask_admits(state.mask, kAttrDirectory) || !pattern_matches(state.pattern, dots)) continue;
+        found = FoundEntry{};
+        found.name = dots;
+        found.attr = kAttrDirectory;
+        return DosError::kNone;
     }
-    // The listing is ordered ".", "..", then by name; resume after the last one.
-    size_t i = 0;
-    if (!state.last.empty()) {
-        const auto after = [&](const DirEntry& e) {
-            const bool e_dots = e.dos == "." || e.dos == "..";
-            const bool l_dots = state.last == "." || state.last == "..";
-            if (e_dots != l_dots) return e_dots ? false : true;
-            return e.dos > state.last;
-        };
-        while (i < entries.size() && !after(entries[i])) ++i;
-    }
-    for (; i < entries.size(); ++i) {
-        const DirEntry& e = entries[i];
-        if (!mask_admits(state.mask, e.attr) || !pattern_matches(state.pattern, e.dos)) continue;
-        state.last = e.dos;
-        found.name = e.dos;
-        found.attr = e.attr;
-        found.size = e.size;
-        found.mtime = e.mtime;
+    const std::vector<FolderName>& names = state.listing->names;
+    while (state.next < names.size()) {
+        const FolderName& n = names[state.next++];
+        if (!mask_admits(state.mask, listed_attributes(n)) || !pattern_matches(state.pattern, n.dos)) continue;
+        // Only a match is examined: its read-only bit, size and time.
+        struct stat st {};
+        if (fstatat(state.folder->get(), n.host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(st.st_mode)) {
+            continue;  // gone, or replaced by a link, since the listing
+        }
+        const uint8_t attr = dos_attributes(n.host, st.st_mode);
+        if (!mask_admits(state.mask, attr)) continue;
+        found.name = n.dos;
+        found.attr = attr;
+        found.size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint32_t>(std::min<off_t>(st.st_size, 0xFFFFFFFF));
+        found.mtime = st.st_mtime;
         return DosError::kNone;
     }
     state.active = false;
+    state.listing.reset();
+    state.folder.reset();
     return DosError::kNoMoreFiles;
 }
 

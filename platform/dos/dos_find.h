@@ -1,10 +1,13 @@
 // Find first and find next: a directory search by wildcard pattern and
-// attribute mask. The directory is read again on every step, so entries
-// that appear or vanish meanwhile are seen; the search goes on after the
-// name it returned last, in the listing's stable order.
+// attribute mask. The folder is opened and its names read once, on find
+// first (its index is shared with the name look-ups while the folder is
+// unchanged); each step examines only the entries whose name and type pass,
+// through the folder's descriptor, so an entry that vanished meanwhile is
+// skipped and a folder swapped for a link is not followed.
 #pragma once
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -15,12 +18,12 @@ namespace vex::platform {
 
 struct FindState {
     bool active = false;
-    std::string host_dir;
-    std::string confine_root;
-    bool with_dots = false;
+    std::shared_ptr<const UniqueFd> folder;       // the folder searched
+    std::shared_ptr<const FolderIndex> listing;   // its names when the search began
+    int dots_left = 0;                            // "." and ".." still to offer
+    size_t next = 0;                              // the next entry of the listing
     NamePattern pattern;
     uint8_t mask = 0;
-    std::string last;  // DOS name returned last
 };
 
 struct FoundEntry {

@@ -1,11 +1,14 @@
 #include "runtime/core/loader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -243,19 +246,34 @@ void load_program_bytes(Runtime& rt, const uint8_t* file, size_t size, LoadMode 
     else release_unshared(rt);
 }
 
-void load_program(Runtime& rt, const std::string& path, LoadMode mode) {
+void load_program_fd(Runtime& rt, int fd, LoadMode mode) {
     // Only regular files of a size an image can have: a device or a pipe
     // would never end.
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::is_regular_file(status)) loader_error(rt, 235);
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec || size > kMaxFileSize) loader_error(rt, 235);
-    std::ifstream file(path, std::ios::binary);
-    if (!file) loader_error(rt, 235);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) loader_error(rt, 235);
-    load_program_bytes(rt, bytes.data(), bytes.size(), mode);
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) loader_error(rt, 235);
+    if (static_cast<uintmax_t>(st.st_size) > kMaxFileSize) loader_error(rt, 235);
+    auto bytes = std::make_shared<std::vector<uint8_t>>();
+    uint8_t buf[65536];
+    for (;;) {
+        const ssize_t r = ::read(fd, buf, sizeof buf);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) loader_error(rt, 235);
+        if (r == 0) break;
+        bytes->insert(bytes->end(), buf, buf + r);
+        if (bytes->size() > kMaxFileSize) loader_error(rt, 235);
+    }
+    rt.file_bytes = bytes;
+    load_program_bytes(rt, bytes->data(), bytes->size(), mode);
+}
+
+void load_program(Runtime& rt, const std::string& path, LoadMode mode) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) loader_error(rt, 235);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    load_program_fd(rt, fd, mode);
 }
 
 }  // namespace vex

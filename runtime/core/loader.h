@@ -15,6 +15,9 @@ enum class LoadMode { Fresh, Reload };
 
 // Loads the file at `path`. Failures print "Error #%u" and end the run.
 void load_program(Runtime& rt, const std::string& path, LoadMode mode);
+// Loads from an open descriptor of the file (chain opens it through the DOS
+// layer); the descriptor stays open.
+void load_program_fd(Runtime& rt, int fd, LoadMode mode);
 
 // Loads from a whole launcher file already in memory (tests, fuzzing).
 void load_program_bytes(Runtime& rt, const uint8_t* file, size_t size, LoadMode mode);

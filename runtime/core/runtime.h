@@ -6,6 +6,7 @@
 #include <functional>
 #include <cstdint>
 #include <string>
+#include <memory>
 #include <vector>
 
 #include "platform/machine.h"
@@ -98,6 +99,8 @@ struct Runtime {
 
     ImageHeader header;
     std::string file_path;
+    // The bytes of the file loaded last (the trace lists its statements).
+    std::shared_ptr<const std::vector<uint8_t>> file_bytes;
     char command_line[137] = {};
 
     // Variable tables with their growth slack; counts of the main program in frames[0].
