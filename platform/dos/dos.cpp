@@ -29,6 +29,7 @@ bool Dos::configure(const DosOptions& options, std::string& problem) {
         }
     }
     shell_enabled = !options.no_shell;
+    text_lines = options.text_lines;
     return true;
 }
 

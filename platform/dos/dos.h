@@ -31,6 +31,7 @@ public:
     DriveTable drives;
     FileTable files;
     bool shell_enabled = true;
+    TextLines text_lines = TextLines::kDos;
 
     DosError open(std::string_view path, uint16_t flags, uint8_t share_mode, int& handle);
     // Opens an existing regular file of a program's path for reading and
