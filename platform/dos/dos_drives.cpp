@@ -42,6 +42,27 @@ std::string_view without_trailing_dot(std::string_view name) {
     return name;
 }
 
+std::string ascii_lower(std::string_view name) {
+    std::string out(name);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    }
+    return out;
+}
+
+// The spellings of a host name tried one by one before the folder's names
+// are read: as given, in upper case (as DOS programs write names), in lower
+// case (as files copied from Linux are named). Their order is the order in
+// which host names that differ only in case own a DOS name.
+std::vector<std::string> spellings(const std::string& host) {
+    std::vector<std::string> out{host};
+    std::string upper = dos_upper(host);
+    std::string lower = ascii_lower(host);
+    if (upper != host) out.push_back(std::move(upper));
+    if (lower != host && lower != out.back()) out.push_back(std::move(lower));
+    return out;
+}
+
 std::string join_relative(const std::vector<std::string>& components, size_t count) {
     std::string path;
     for (size_t i = 0; i < count; ++i) {
@@ -133,11 +154,19 @@ DosError DriveTable::resolve(std::string_view dos_path, ResolvedPath& out) const
         const std::string_view name = without_trailing_dot(part);
         if (name.empty() || name.find_first_of("*?") != std::string_view::npos) return DosError::kPathNotFound;
         std::string host = cp437_name_to_host(name);
+        if (!single_host_name(host)) return DosError::kPathNotFound;
+        // The common spellings first, one call each; then the folder's names
+        // in any case or by alias, and only the match is examined. A folder
+        // of any size costs the same while a spelling finds the entry.
+        const std::vector<std::string> tries = spellings(host);
         if (!last) {
-            // The exact host name first, then the folder's names in any case
-            // or by alias: only the match is opened.
-            int next = single_host_name(host) ? open_beneath(held.get(), host, O_PATH | O_DIRECTORY, 0, beneath_) : -1;
-            if (next < 0 && errno == ENOENT) {
+            int next = -1;
+            for (size_t t = 0; t < tries.size() && next < 0; ++t) {
+                next = open_beneath(held.get(), tries[t], O_PATH | O_DIRECTORY, 0, beneath_);
+                if (next >= 0) host = tries[t];
+                else if (t == 0 && errno != ENOENT) return DosError::kPathNotFound;
+            }
+            if (next < 0) {
                 const auto index = cache_.get(held.get());
                 const FolderName* e = index ? index->find(name) : nullptr;
                 if (e && e->directory) {
@@ -152,10 +181,14 @@ DosError DriveTable::resolve(std::string_view dos_path, ResolvedPath& out) const
         }
 
         struct stat st {};
-        bool found = single_host_name(host) && fstatat(held.get(), host.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-        if (found && S_ISLNK(st.st_mode)) return DosError::kAccessDenied;
+        bool found = fstatat(held.get(), host.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (found && S_ISLNK(st.st_mode)) return DosError::kAccessDenied;  // as spelled: neither followed nor replaced
+        if (!found && errno != ENOENT) return DosError::kPathNotFound;
+        for (size_t t = 1; t < tries.size() && !found; ++t) {
+            found = fstatat(held.get(), tries[t].c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(st.st_mode);
+            if (found) host = tries[t];
+        }
         if (!found) {
-            if (single_host_name(host) && errno != ENOENT) return DosError::kPathNotFound;
             const auto index = cache_.get(held.get());
             if (const FolderName* e = index ? index->find(name) : nullptr) {
                 found = fstatat(held.get(), e->host.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(st.st_mode);
@@ -163,7 +196,6 @@ DosError DriveTable::resolve(std::string_view dos_path, ResolvedPath& out) const
             }
         }
         if (!found && !creatable_name(name)) return DosError::kPathNotFound;
-        if (!single_host_name(host)) return DosError::kPathNotFound;
         out.exists = found;
         out.is_directory = found && S_ISDIR(st.st_mode);
         out.mode = found ? st.st_mode : 0;

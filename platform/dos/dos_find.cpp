@@ -63,9 +63,9 @@ DosError find_next(FindState& state, FoundEntry& found) {
         found.attr = kAttrDirectory;
         return DosError::kNone;
     }
-    const std::vector<FolderName>& names = state.listing->names;
-    while (state.next < names.size()) {
-        const FolderName& n = names[state.next++];
+    const FolderIndex& listing = *state.listing;
+    while (state.next < listing.size()) {
+        const FolderName& n = listing.in_dos_order(state.next++);
         if (!mask_admits(state.mask, listed_attributes(n)) || !pattern_matches(state.pattern, n.dos)) continue;
         // Only a match is examined: its read-only bit, size and time.
         struct stat st {};

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/dos/dos_names.h"
 
@@ -21,21 +22,215 @@ int64_t nanos(const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1'000
 
 bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
+uint8_t upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
+
+// FNV-1a, over the bytes as they are or with ASCII letters in upper case.
+uint32_t name_hash(std::string_view s) {
+    uint32_t h = 2166136261u;
+    for (char c : s) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+    return h;
+}
+
+uint32_t folded_hash(std::string_view s) {
+    uint32_t h = 2166136261u;
+    for (char c : s) h = (h ^ upper(static_cast<uint8_t>(c))) * 16777619u;
+    return h;
+}
+
+uint64_t wide_hash(std::string_view s) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (char c : s) h = (h ^ static_cast<uint8_t>(c)) * 0x100000001b3ull;
+    return h;
+}
+
+// The first eight bytes, big-endian, zeros after the end: ordered as the
+// strings are.
+uint64_t leading_bytes(const std::string& s) {
+    uint64_t v = 0;
+    for (size_t i = 0; i < 8; ++i) v = v << 8 | (i < s.size() ? static_cast<uint8_t>(s[i]) : 0);
+    return v;
+}
+
+bool same_folded(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (upper(static_cast<uint8_t>(a[i])) != upper(static_cast<uint8_t>(b[i]))) return false;
+    }
+    return true;
+}
+
+// Among host names that differ only in case, which one a DOS name means:
+// the one in upper case, then the one in lower case (the spellings a look-up
+// tries first), then the first by bytes.
+int case_rank(std::string_view host) {
+    bool lower = false, upper = false;
+    for (char c : host) {
+        lower |= c >= 'a' && c <= 'z';
+        upper |= c >= 'A' && c <= 'Z';
+    }
+    return !lower ? 0 : !upper ? 1 : 2;
+}
+
+bool owns_before(const std::string& a, const std::string& b) {
+    const int ra = case_rank(a), rb = case_rank(b);
+    return ra != rb ? ra < rb : a < b;
+}
+
 }  // namespace
+
+void NameSlots::reset(size_t entries) {
+    size_t size = 16;
+    while (size < entries * 2) size *= 2;
+    slots_.assign(size, 0);
+    mask_ = size - 1;
+}
+
+void NameSlots::insert(uint32_t hash, uint32_t entry) {
+    size_t at = hash & mask_;
+    while (slots_[at] != 0) at = (at + 1) & mask_;
+    slots_[at] = entry + 1;
+}
+
+void FolderIndex::add(FolderName name) { names_.push_back(std::move(name)); }
+
+void FolderIndex::finish_reading() {
+    folded_hash_.resize(names_.size());
+    by_folded_host_.reset(names_.size());
+    for (uint32_t i = 0; i < names_.size(); ++i) {
+        folded_hash_[i] = folded_hash(names_[i].host);
+        by_folded_host_.insert(folded_hash_[i], i);
+    }
+}
+
+const FolderName* FolderIndex::find_folded(std::string_view host) const {
+    const uint32_t h = folded_hash(host);
+    const FolderName* best = nullptr;
+    by_folded_host_.probe(h, [&](uint32_t i) {
+        const FolderName& n = names_[i];
+        if (folded_hash_[i] == h && same_folded(n.host, host) && (!best || owns_before(n.host, best->host))) {
+            best = &n;
+        }
+        return false;
+    });
+    return best;
+}
+
+const FolderName* FolderIndex::find_dos(const std::string& dos) const {
+    const auto at = std::lower_bound(dos_order_.begin(), dos_order_.end(), dos,
+                                     [&](uint32_t i, const std::string& d) { return names_[i].dos < d; });
+    return at != dos_order_.end() && names_[*at].dos == dos ? &names_[*at] : nullptr;
+}
 
 const FolderName* FolderIndex::find(std::string_view dos_component) const {
     if (dos_component.empty() || dos_component.find_first_of("*?") != std::string_view::npos) return nullptr;
-    const std::string upper = dos_upper(dos_component);
-    if (auto it = by_dos.find(upper); it != by_dos.end()) return &names[it->second];
-    if (auto it = by_upper_host.find(dos_upper(cp437_name_to_host(dos_component))); it != by_upper_host.end()) {
-        return &names[it->second];
+    // DOS names are the plain 8.3 forms, which the host name in another
+    // case finds as well (its owner, see case_rank, is found first), and the
+    // aliases, which all hold a '~'. A name with a character beyond ASCII
+    // may reach its host name only through its DOS form (several host
+    // characters can share one byte).
+    const bool needs_dos_names = named_ || dos_component.find('~') != std::string_view::npos ||
+                                 std::any_of(dos_component.begin(), dos_component.end(),
+                                             [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
+    if (needs_dos_names) {
+        make_dos_names();
+        if (const FolderName* n = find_dos(dos_upper(dos_component))) return n;
     }
-    return nullptr;
+    return find_folded(cp437_name_to_host(dos_component));
 }
 
 const FolderName* FolderIndex::find_host(const std::string& host) const {
-    const auto it = by_host.find(host);
-    return it == by_host.end() ? nullptr : &names[it->second];
+    make_dos_names();
+    const uint32_t h = folded_hash(host);
+    const FolderName* found = nullptr;
+    by_folded_host_.probe(h, [&](uint32_t i) {
+        if (folded_hash_[i] == h && names_[i].host == host) found = &names_[i];
+        return found != nullptr;
+    });
+    return found;
+}
+
+// Names that fit 8.3 keep their upper-case form unless two host names share
+// it; then one keeps it (see case_rank) and the others get aliases. Aliases are given in a fixed
+// order of the host names, each the first candidate no other name has
+// taken, so a name keeps its alias while the names before it that compete
+// for the same candidates stay.
+void FolderIndex::make_dos_names() const {
+    if (named_) return;
+    named_ = true;
+    const uint32_t count = static_cast<uint32_t>(names_.size());
+    // The DOS names given so far, while they are given.
+    std::vector<uint32_t> dos_hash(count, 0);
+    NameSlots taken;
+    taken.reset(count);
+
+    // The owner of each plain form, among the host names having it.
+    for (uint32_t i = 0; i < count; ++i) {
+        FolderName& n = names_[i];
+        n.dos = plain_dos_name(n.host);
+        if (n.dos.empty()) continue;
+        const uint32_t h = name_hash(n.dos);
+        bool owner = true;
+        taken.probe(h, [&](uint32_t j) {
+            if (dos_hash[j] != h || names_[j].dos != n.dos) return false;
+            if (owns_before(n.host, names_[j].host)) {
+                names_[j].dos.clear();  // it gets an alias below; its slot stays, matching nothing
+            } else {
+                owner = false;
+            }
+            return true;
+        });
+        if (owner) {
+            dos_hash[i] = h;
+            taken.insert(h, i);
+        } else {
+            n.dos.clear();
+        }
+    }
+
+    // Each name's first alias candidate, made in the order the names were
+    // read (their bytes lie in that order in memory).
+    std::vector<std::string> first_alias(count);
+    std::vector<std::pair<uint64_t, uint32_t>> aliased;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!names_[i].dos.empty()) continue;
+        first_alias[i] = short_alias(names_[i].host, 0);
+        aliased.emplace_back(wide_hash(names_[i].host), i);
+    }
+    // Any fixed order of the host names keeps the aliases stable; one by a
+    // hash of the name sorts a folder of similar long names without
+    // comparing their common beginnings over and over.
+    std::sort(aliased.begin(), aliased.end(), [&](const auto& a, const auto& b) {
+        if (a.first != b.first) return a.first < b.first;
+        return names_[a.second].host < names_[b.second].host;
+    });
+    for (const auto& [unused, i] : aliased) {
+        std::string alias = std::move(first_alias[i]);
+        for (unsigned attempt = 1;; ++attempt) {
+            const uint32_t h = name_hash(alias);
+            bool in_use = false;
+            taken.probe(h, [&](uint32_t j) {
+                in_use = dos_hash[j] == h && names_[j].dos == alias;
+                return in_use;
+            });
+            if (!in_use) {
+                names_[i].dos = std::move(alias);
+                dos_hash[i] = h;
+                taken.insert(h, i);
+                break;
+            }
+            alias = short_alias(names_[i].host, attempt);
+        }
+    }
+
+    // Ordered by DOS name: first by the leading eight bytes as one number.
+    std::vector<std::pair<uint64_t, uint32_t>> order(count);
+    for (uint32_t i = 0; i < count; ++i) order[i] = {leading_bytes(names_[i].dos), i};
+    std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
+        if (a.first != b.first) return a.first < b.first;
+        return names_[a.second].dos < names_[b.second].dos;
+    });
+    dos_order_.resize(count);
+    for (uint32_t k = 0; k < count; ++k) dos_order_[k] = order[k].second;
 }
 
 std::shared_ptr<const FolderIndex> read_folder_index(int dir_fd) {
@@ -53,33 +248,24 @@ std::shared_ptr<const FolderIndex> read_folder_index(int dir_fd) {
         return nullptr;
     }
     while (const dirent* d = readdir(dir)) {
-        FolderName n;
-        n.host = d->d_name;
-        if (n.host == "." || n.host == "..") continue;
+        const char* host = d->d_name;
+        if (host[0] == '.' && (host[1] == 0 || (host[1] == '.' && host[2] == 0))) continue;
         unsigned char type = d->d_type;
         if (type == DT_UNKNOWN) {  // some file systems leave the type to a status call
             struct stat es {};
-            if (fstatat(list_fd, d->d_name, &es, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            if (fstatat(list_fd, host, &es, AT_SYMLINK_NOFOLLOW) != 0) continue;
             type = S_ISDIR(es.st_mode) ? DT_DIR : S_ISREG(es.st_mode) ? DT_REG : S_ISLNK(es.st_mode) ? DT_LNK : DT_FIFO;
         }
         // Links are never followed, so they are not shown either.
         if (type == DT_LNK) continue;
+        FolderName n;
+        n.host = host;
         n.directory = type == DT_DIR;
         n.regular = type == DT_REG;
-        index->names.push_back(std::move(n));
+        index->add(std::move(n));
     }
     closedir(dir);
-
-    name_folder_entries(index->names);
-    index->by_dos.reserve(index->names.size());
-    index->by_upper_host.reserve(index->names.size());
-    index->by_host.reserve(index->names.size());
-    for (uint32_t i = 0; i < index->names.size(); ++i) {
-        const FolderName& n = index->names[i];
-        index->by_dos.emplace(n.dos, i);
-        index->by_upper_host.emplace(dos_upper(n.host), i);
-        index->by_host.emplace(n.host, i);
-    }
+    index->finish_reading();
     return index;
 }
 

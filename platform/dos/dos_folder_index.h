@@ -3,16 +3,21 @@
 // folder. A folder's index is reused while the folder keeps its identity and
 // its modification time to the nanosecond; any change of its entries
 // changes that time, so the next look-up reads the folder again.
+//
+// Reading a folder gives the host names and a table of them by their letters
+// in either case: enough for a name spelled in another case, the usual look-up.
+// The DOS names (the 8.3 forms and aliases, which need the whole folder) are
+// made the first time something asks for them: a search, an alias, the
+// current directory's name. An index is used by one thread.
 #pragma once
 #include <sys/types.h>
 
 #include <cstdint>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <map>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -25,22 +30,64 @@ struct FolderName {
     bool regular = false;  // neither: a device, pipe or socket
 };
 
-struct FolderIndex {
+// Entry numbers by a 32-bit hash of a name: open addressing, linear probing.
+class NameSlots {
+public:
+    void reset(size_t entries);
+    void insert(uint32_t hash, uint32_t entry);
+    // Calls visit(entry) for every entry stored under a hash that shares its
+    // slot chain with `hash`, until visit returns true.
+    template <class Visit>
+    void probe(uint32_t hash, Visit&& visit) const {
+        if (slots_.empty()) return;
+        for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
+            const uint32_t s = slots_[at];
+            if (s == 0 || visit(s - 1)) return;
+        }
+    }
+
+private:
+    std::vector<uint32_t> slots_;  // entry + 1; 0 is a free slot
+    size_t mask_ = 0;
+};
+
+class FolderIndex {
+public:
     dev_t device = 0;
     ino_t inode = 0;
     timespec mtime{};
-    std::vector<FolderName> names;  // ordered by DOS name; links are left out
 
     // The entry a program's name component means (already free of trailing
     // blanks and a final dot): its DOS name or alias, else the host name in
-    // another letter case. nullptr: none.
+    // another letter case (when several differ only in case: the one in
+    // upper case, else the one in lower case, else the first by bytes).
+    // nullptr: none. Only a component with a '~' (or a character beyond
+    // ASCII) needs the DOS names made.
     const FolderName* find(std::string_view dos_component) const;
-    // The entry of a host name, nullptr when the listing does not show it.
+    // The entry of a host name, with its DOS name; nullptr when the listing
+    // does not show it.
     const FolderName* find_host(const std::string& host) const;
+    // Every entry with its DOS name, ordered by it; links are left out.
+    size_t size() const { return names_.size(); }
+    const FolderName& in_dos_order(size_t k) const {
+        make_dos_names();
+        return names_[dos_order_[k]];
+    }
 
-    std::unordered_map<std::string, uint32_t> by_dos;
-    std::unordered_map<std::string, uint32_t> by_upper_host;  // first in DOS order
-    std::unordered_map<std::string, uint32_t> by_host;
+    // Host names as read; `names` and the look-ups above are made from them.
+    void add(FolderName name);
+    void finish_reading();
+
+private:
+    void make_dos_names() const;
+    const FolderName* find_folded(std::string_view host) const;
+    const FolderName* find_dos(const std::string& dos) const;
+
+    mutable std::vector<FolderName> names_;
+    mutable std::vector<uint32_t> folded_hash_;  // per entry: hash of its host name in upper case
+    mutable NameSlots by_folded_host_;
+    mutable std::vector<uint32_t> dos_order_;  // entries by DOS name
+    mutable bool named_ = false;
 };
 
 // Reads the folder behind `dir_fd` (any descriptor of it, O_PATH will do)

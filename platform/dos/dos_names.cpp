@@ -4,11 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "platform/cp437.h"
-#include "platform/dos/dos_folder_index.h"
 
 namespace vex::platform {
 namespace {
@@ -33,19 +30,6 @@ char32_t next_code_point(std::string_view s, size_t& i, bool& valid) {
         ++i;
     }
     return cp;
-}
-
-// The characters of an alias part: upper case, blanks and dots dropped,
-// characters DOS refuses replaced by '_'.
-std::string alias_part(std::string_view cp437) {
-    std::string out;
-    for (char ch : cp437) {
-        auto c = static_cast<uint8_t>(ch);
-        if (c == ' ' || c == '.') continue;
-        if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 32);
-        out.push_back(is_dos_name_char(c) ? static_cast<char>(c) : '_');
-    }
-    return out;
 }
 
 }  // namespace
@@ -100,15 +84,24 @@ std::string dos_upper(std::string_view name) {
     return out;
 }
 
-std::string plain_dos_name(std::string_view host) {
-    std::string name;
-    if (!host_name_to_cp437(host, name)) return {};
+namespace {
+
+bool all_ascii(std::string_view s) {
+    for (char c : s) {
+        if (static_cast<uint8_t>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
+// The 8.3 test and upper-casing of a code page 437 name. Most names of a
+// large folder fail on their length before anything is copied.
+std::string plain_form(std::string_view name) {
     const size_t dot = name.find('.');
-    if (dot != std::string::npos && name.find('.', dot + 1) != std::string::npos) return {};
-    const std::string base = name.substr(0, dot);
-    const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot + 1);
-    if (base.empty() || base.size() > 8 || ext.size() > 3) return {};
-    if (dot != std::string::npos && ext.empty()) return {};
+    if (dot != std::string_view::npos && name.find('.', dot + 1) != std::string_view::npos) return {};
+    const size_t base = dot == std::string_view::npos ? name.size() : dot;
+    const size_t ext = dot == std::string_view::npos ? 0 : name.size() - dot - 1;
+    if (base == 0 || base > 8 || ext > 3) return {};
+    if (dot != std::string_view::npos && ext == 0) return {};
     std::string upper = dos_upper(name);
     for (char c : upper) {
         if (c != '.' && !is_dos_name_char(static_cast<uint8_t>(c))) return {};
@@ -116,59 +109,59 @@ std::string plain_dos_name(std::string_view host) {
     return upper;
 }
 
-std::string short_alias(std::string_view host, unsigned attempt) {
+}  // namespace
+
+std::string plain_dos_name(std::string_view host) {
+    if (all_ascii(host)) return plain_form(host);
     std::string name;
-    host_name_to_cp437(host, name);
+    if (!host_name_to_cp437(host, name)) return {};
+    return plain_form(name);
+}
+
+std::string short_alias(std::string_view host, unsigned attempt) {
+    std::string converted;
+    std::string_view name = host;
+    if (!all_ascii(host)) {
+        host_name_to_cp437(host, converted);
+        name = converted;
+    }
     const size_t first = name.find_first_not_of('.');
-    name = first == std::string::npos ? std::string() : name.substr(first);
+    name = first == std::string_view::npos ? std::string_view() : name.substr(first);
     const size_t dot = name.rfind('.');
-    std::string base = alias_part(dot == std::string::npos ? name : name.substr(0, dot));
-    std::string ext = dot == std::string::npos ? std::string() : alias_part(name.substr(dot + 1));
-    if (base.empty()) base = "_";
-    if (base.size() > 2) base.resize(2);
-    if (ext.size() > 3) ext.resize(3);
+    // Built in place: a large folder makes one of these for most of its names.
+    char out[16];
+    size_t n = 0;
+    // Up to `most` characters of an alias part: upper case, blanks and dots
+    // dropped, characters DOS refuses replaced by '_'.
+    const auto take = [&](std::string_view part, size_t most) {
+        size_t got = 0;
+        for (char ch : part) {
+            if (got == most) break;
+            auto c = static_cast<uint8_t>(ch);
+            if (c == ' ' || c == '.') continue;
+            if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 32);
+            out[n++] = is_dos_name_char(c) ? static_cast<char>(c) : '_';
+            ++got;
+        }
+        return got;
+    };
+    if (take(dot == std::string_view::npos ? name : name.substr(0, dot), 2) == 0) out[n++] = '_';
+    out[n++] = '~';
     // FNV-1a of the host bytes and the attempt: fixed across runs and builds.
     uint64_t h = 0xcbf29ce484222325ull;
     const auto mix = [&h](uint8_t b) { h = (h ^ b) * 0x100000001b3ull; };
     for (char c : host) mix(static_cast<uint8_t>(c));
     for (int k = 0; k < 4; ++k) mix(static_cast<uint8_t>(attempt >> (8 * k)));
     static constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    std::string code;
     for (int k = 0; k < 5; ++k) {
-        code.push_back(kDigits[h % 36]);
+        out[n++] = kDigits[h % 36];
         h /= 36;
     }
-    return base + "~" + code + (ext.empty() ? "" : "." + ext);
-}
-
-void name_folder_entries(std::vector<FolderName>& names) {
-    std::sort(names.begin(), names.end(), [](const FolderName& a, const FolderName& b) { return a.host < b.host; });
-    std::unordered_map<std::string, size_t> owner;  // plain DOS name -> entry
-    owner.reserve(names.size());
-    std::vector<std::string> plain(names.size());
-    for (size_t i = 0; i < names.size(); ++i) {
-        plain[i] = plain_dos_name(names[i].host);
-        if (plain[i].empty()) continue;
-        auto [it, inserted] = owner.try_emplace(plain[i], i);
-        if (!inserted && names[i].host == plain[i] && names[it->second].host != plain[i]) it->second = i;
+    if (dot != std::string_view::npos) {
+        out[n++] = '.';
+        if (take(name.substr(dot + 1), 3) == 0) --n;
     }
-    std::unordered_set<std::string> taken;
-    taken.reserve(names.size());
-    for (const auto& [name, i] : owner) {
-        names[i].dos = name;
-        taken.insert(name);
-    }
-    for (FolderName& n : names) {
-        if (!n.dos.empty()) continue;
-        for (unsigned attempt = 0;; ++attempt) {
-            std::string alias = short_alias(n.host, attempt);
-            if (taken.insert(alias).second) {
-                n.dos = std::move(alias);
-                break;
-            }
-        }
-    }
-    std::sort(names.begin(), names.end(), [](const FolderName& a, const FolderName& b) { return a.dos < b.dos; });
+    return std::string(out, n);
 }
 
 }  // namespace vex::platform

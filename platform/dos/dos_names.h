@@ -20,8 +20,6 @@ enum : uint8_t {
     kAttrArchive = 0x20,
 };
 
-struct FolderName;
-
 // Host names (UTF-8) and program names (code page 437).
 std::string cp437_name_to_host(std::string_view cp437);
 // False when some character of the host name has no code page 437 form
@@ -50,11 +48,5 @@ uint8_t dos_attributes(std::string_view host, unsigned mode);
 
 // Upper-cases the ASCII letters of a code page 437 name.
 std::string dos_upper(std::string_view name);
-
-// Gives every entry its DOS name from the host names alone and orders the
-// entries by it. Names that fit 8.3 keep their upper-case form unless two
-// host names share it; then the host name already in that form (or else the
-// first by bytes) keeps it and the others get aliases.
-void name_folder_entries(std::vector<FolderName>& names);
 
 }  // namespace vex::platform

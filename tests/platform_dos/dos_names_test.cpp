@@ -50,7 +50,7 @@ struct Listing {
     std::string names() {
         std::string s;
         const auto i = index();
-        for (const auto& n : i->names) s += n.dos + "=" + n.host + " ";
+        for (size_t k = 0; k < i->size(); ++k) s += i->in_dos_order(k).dos + "=" + i->in_dos_order(k).host + " ";
         return s;
     }
 };
@@ -77,15 +77,18 @@ TEST(DosNames, AliasesStayWhenTheFolderChanges) {
     for (const char* n : {"invoice-2024-0002.txt", "invoice-2024-0003.txt", "customer list.dat"}) l.touch(n);
     std::map<std::string, std::string> before;
     const auto old_index = l.index();
-    for (const auto& n : old_index->names) before[n.host] = n.dos;
+    for (size_t k = 0; k < old_index->size(); ++k) before[old_index->in_dos_order(k).host] = old_index->in_dos_order(k).dos;
     // Names that compete for the same short form come and go around them.
     l.touch("invoice-2024-0001.txt");
     l.touch("INVOICE-2024-0002.TXT");
     l.touch("customer list 2.dat");
     unlink((l.dir + "/invoice-2024-0003.txt").c_str());
     const auto new_index = l.index();
-    for (const auto& n : new_index->names) {
-        if (before.count(n.host)) EXPECT_EQ(n.dos, before[n.host]) << n.host;
+    for (size_t k = 0; k < new_index->size(); ++k) {
+        const FolderName& n = new_index->in_dos_order(k);
+        if (before.count(n.host)) {
+            EXPECT_EQ(n.dos, before[n.host]) << n.host;
+        }
     }
 }
 
