@@ -4,13 +4,19 @@
 set -euo pipefail
 
 # Build: compiler, build system, unit-test framework.
-BUILD_PACKAGES=(g++ cmake make git pkg-config libgtest-dev)
+BUILD_PACKAGES=(g++ cmake make git pkg-config libgtest-dev python3)
+# Build: the display's ROM fonts (console-data) and stroked fonts (hershey-fonts-data)
+# are turned into source at build time; libpng writes the PNG pictures of the display.
+FONT_AND_PICTURE_PACKAGES=(console-data hershey-fonts-data libpng-dev)
+# The Linux launcher in front of every application: a static build against musl.
+BUILD_PACKAGES+=(musl-tools)
 # Fuzzing: clang with libFuzzer.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # Peers the tests compare with.
-TEST_PACKAGES=(python3 imagemagick tmux)
+# socat: the far end of the serial ports (pty pairs, TCP peers).
+TEST_PACKAGES=(python3 imagemagick tmux socat)
 
-want=("${BUILD_PACKAGES[@]}")
+want=("${BUILD_PACKAGES[@]}" "${FONT_AND_PICTURE_PACKAGES[@]}")
 if [ "${1:-}" != "--build-only" ]; then
     want+=("${FUZZ_PACKAGES[@]}" "${TEST_PACKAGES[@]}")
 fi

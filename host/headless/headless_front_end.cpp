@@ -102,6 +102,12 @@ HeadlessFrontEnd::Step HeadlessFrontEnd::run_script(platform::Machine& m) {
             m.mouse.move_to(a.x, a.y);
             break;
         case ScriptAction::Kind::Press:
+            // A press straight after a release would hide the release from
+            // a program that only looks for new presses.
+            if (release_pending_ && m.mouse.state_reads() == release_reads_ && now - release_ms_ < kPressMaxMs) {
+                return Step::Blocked;
+            }
+            release_pending_ = false;
             m.mouse.set_buttons(static_cast<uint16_t>(m.mouse.buttons() | a.buttons));
             press_reads_ = m.mouse.state_reads();
             press_ms_ = now;
@@ -109,6 +115,9 @@ HeadlessFrontEnd::Step HeadlessFrontEnd::run_script(platform::Machine& m) {
         case ScriptAction::Kind::Release:
             if (m.mouse.state_reads() == press_reads_ && now - press_ms_ < kPressMaxMs) return Step::Blocked;
             m.mouse.set_buttons(static_cast<uint16_t>(m.mouse.buttons() & ~a.buttons));
+            release_pending_ = true;
+            release_reads_ = m.mouse.state_reads();
+            release_ms_ = now;
             break;
         }
         ++pos_;
@@ -118,11 +127,12 @@ HeadlessFrontEnd::Step HeadlessFrontEnd::run_script(platform::Machine& m) {
 
 void HeadlessFrontEnd::read_stdin(bool block) {
     if (eof_) return;
+    // A blocking wait still wakes a few times a second: the program's
+    // polling points (the write-behind of its files among them) go on.
+    constexpr int kBlockSliceMs = 250;
     pollfd p{fd_, POLLIN, 0};
-    if (!block) {
-        const int ready = ::poll(&p, 1, 0);
-        if (ready <= 0) return;
-    }
+    const int ready = ::poll(&p, 1, block ? kBlockSliceMs : 0);
+    if (ready <= 0) return;
     char buf[4096];
     const ssize_t n = ::read(fd_, buf, sizeof buf);
     if (n > 0) {
@@ -198,8 +208,11 @@ bool HeadlessFrontEnd::wait_for_input(platform::Machine& m) {
         feed_stdin_keys(m);
         return m.keyboard.waiting() || !input_exhausted();
     }
-    if (run_script(m) == Step::Done) return m.keyboard.waiting();
-    if (m.keyboard.waiting()) return true;
+    const size_t before = pos_;
+    const Step step = run_script(m);
+    // A step just taken (a press, a move) is input the program has not seen yet.
+    if (m.keyboard.waiting() || pos_ != before) return true;
+    if (step == Step::Done) return false;
     const ScriptAction& a = script_[pos_];
     const uint64_t now = m.clock.elapsed_ms();
     switch (a.kind) {
@@ -210,6 +223,11 @@ bool HeadlessFrontEnd::wait_for_input(platform::Machine& m) {
     }
     case ScriptAction::Kind::Release: {
         const uint64_t left = press_ms_ + kPressMaxMs > now ? press_ms_ + kPressMaxMs - now : 0;
+        m.clock.idle(m.clock.is_virtual() ? left : std::min(left, kSleepSliceMs));
+        return true;
+    }
+    case ScriptAction::Kind::Press: {
+        const uint64_t left = release_ms_ + kPressMaxMs > now ? release_ms_ + kPressMaxMs - now : 0;
         m.clock.idle(m.clock.is_virtual() ? left : std::min(left, kSleepSliceMs));
         return true;
     }

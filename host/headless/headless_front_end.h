@@ -46,6 +46,9 @@ private:
     bool waiting_ = false;  // a Wait action is running
     uint64_t deadline_ms_ = 0;
     uint64_t press_reads_ = 0, press_ms_ = 0;
+    // The last release, which the program must see before the next press.
+    bool release_pending_ = false;
+    uint64_t release_reads_ = 0, release_ms_ = 0;
 
     int fd_ = -1;
     bool eof_ = false;

@@ -11,6 +11,8 @@
 #include "host/headless/headless_front_end.h"
 #include "host/headless/key_script.h"
 #include "host/headless/screen_dump.h"
+#include "platform/video/display_picture.h"
+#include "platform/video/png_file.h"
 #include "platform/video/screen_stdio.h"
 
 namespace vex::host {
@@ -30,25 +32,33 @@ bool write_whole_file(const std::string& path, const std::string& bytes) {
     return ok;
 }
 
+constexpr OptionSpec kHeadlessOptions[] = {
+    {"frontend", true, "=headless", "no display; what the program prints is mirrored to standard output as UTF-8"},
+    {"keys", true, "=SCRIPT",
+     "keys to type: characters type themselves; {Enter} {Esc} {Tab} {Backspace}\n"
+     "{Del} {Ins} {Home} {End} {PgUp} {PgDn} {Up} {Down} {Left} {Right} {F1}..{F12}\n"
+     "{Ctrl+X} {Alt+X} {Shift+Tab}; {Wait 500} lets 500 ms pass; {WaitText TEXT}\n"
+     "waits for TEXT on the screen; {Mouse X Y} (driver units, 8 a cell in text\n"
+     "mode), {Click}, {RightClick}; {{ is a brace. Without a script, headless keys\n"
+     "come from standard input (LF is Enter); when no key can come the run ends"},
+    {"keys-file", true, "=FILE", "the key script in FILE (a line end there is Enter)"},
+    {"dump-screen", true, "=FILE", "at exit, the 80x25 text screen as 25 lines of UTF-8"},
+    {"dump-screen-attrs", true, "=FILE", "at exit, the attributes: 25 lines of 80 two-digit hex bytes"},
+    {"dump-screen-png", true, "=FILE",
+     "at exit, a PNG of what the display shows (text mode: 720x400, 9x16\n"
+     "cells; a graphics mode: one pixel per screen pixel)"},
+    {"mirror", true, "=off", "no copy of the screen output on standard output"},
+    {"printer", true, "=FILE",
+     "printer output appended to FILE (default LPT1.TXT); --printer='|COMMAND'\n"
+     "pipes it to COMMAND"},
+    {"mouse", false, "", "a mouse driver is present (headless default: none)"},
+    {"clock", true, "=virtual",
+     "time moves only with the program's polling: repeatable, fast runs"},
+};
+
 }  // namespace
 
-const char* headless_options_help() {
-    return "  --frontend=headless    no display; what the program prints is mirrored to standard output as UTF-8\n"
-           "  --keys=SCRIPT          keys to type: characters type themselves; {Enter} {Esc} {Tab} {Backspace}\n"
-           "                         {Del} {Ins} {Home} {End} {PgUp} {PgDn} {Up} {Down} {Left} {Right} {F1}..{F12}\n"
-           "                         {Ctrl+X} {Alt+X} {Shift+Tab}; {Wait 500} lets 500 ms pass; {WaitText TEXT}\n"
-           "                         waits for TEXT on the screen; {Mouse X Y} (driver units, 8 a cell in text\n"
-           "                         mode), {Click}, {RightClick}; {{ is a brace. Without a script, headless keys\n"
-           "                         come from standard input (LF is Enter); when no key can come the run ends\n"
-           "  --keys-file=FILE       the key script in FILE (a line end there is Enter)\n"
-           "  --dump-screen=FILE     at exit, the 80x25 text screen as 25 lines of UTF-8\n"
-           "  --dump-screen-attrs=FILE  at exit, the attributes: 25 lines of 80 two-digit hex bytes\n"
-           "  --mirror=off           no copy of the screen output on standard output\n"
-           "  --printer=FILE         printer output appended to FILE (default LPT1.TXT); --printer='|COMMAND'\n"
-           "                         pipes it to COMMAND\n"
-           "  --mouse                a mouse driver is present (headless default: none)\n"
-           "  --clock=virtual        time moves only with the program's polling: repeatable, fast runs\n";
-}
+OptionSpecs headless_option_specs() { return kHeadlessOptions; }
 
 OptionParse parse_headless_option(std::string_view arg, HeadlessOptions& opts, std::string& problem) {
     std::string_view v;
@@ -66,6 +76,8 @@ OptionParse parse_headless_option(std::string_view arg, HeadlessOptions& opts, s
         opts.dump_screen = std::string(v);
     } else if (value_of(arg, "--dump-screen-attrs", v)) {
         opts.dump_screen_attrs = std::string(v);
+    } else if (value_of(arg, "--dump-screen-png", v)) {
+        opts.dump_screen_png = std::string(v);
     } else if (value_of(arg, "--printer", v)) {
         if (v.empty() || v == "|") {
             problem = "--printer needs a FILE or |COMMAND";
@@ -160,6 +172,15 @@ bool finish_headless(const HeadlessOptions& opts, platform::Machine& machine) {
     if (opts.dump_screen) ok = write_whole_file(*opts.dump_screen, screen_text_dump(machine.screen)) && ok;
     if (opts.dump_screen_attrs) {
         ok = write_whole_file(*opts.dump_screen_attrs, screen_attribute_dump(machine.screen)) && ok;
+    }
+    if (opts.dump_screen_png) {
+        platform::DisplayPicture picture;
+        platform::render_display(machine, platform::PictureOptions{}, picture);
+        std::string problem;
+        if (!platform::write_picture_png(picture, *opts.dump_screen_png, problem)) {
+            std::fprintf(stderr, "runvex: %s\n", problem.c_str());
+            ok = false;
+        }
     }
     return ok;
 }

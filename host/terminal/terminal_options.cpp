@@ -26,6 +26,14 @@ bool display_available() {
     return (x && *x) || (wayland && *wayland);
 }
 
+constexpr OptionSpec kTerminalOptions[] = {
+    {"frontend", true, "=terminal",
+     "the screen in this terminal (the default when standard output is a\n"
+     "terminal): colours, box drawing, keys and the mouse; Ctrl-C is Ctrl-Break"},
+    {"blink", true, "=bright", "attribute bit 7 as a bright background instead of blinking text"},
+    {"no-mouse", false, "", "no mouse driver (the terminal default: a mouse through xterm reporting)"},
+};
+
 }  // namespace
 
 OptionParse parse_terminal_option(std::string_view arg, TerminalOptions& opts, std::string& problem) {
@@ -52,17 +60,14 @@ OptionParse parse_terminal_option(std::string_view arg, TerminalOptions& opts, s
     return OptionParse::NotMine;
 }
 
-const char* terminal_options_help() {
-    return "  --frontend=terminal    the screen in this terminal (the default when standard output is a\n"
-           "                         terminal): colours, box drawing, keys and the mouse; Ctrl-C is Ctrl-Break\n"
-           "  --blink=bright         attribute bit 7 as a bright background instead of blinking text\n"
-           "  --no-mouse             no mouse driver (the terminal default: a mouse through xterm reporting)\n";
-}
+OptionSpecs terminal_option_specs() { return kTerminalOptions; }
 
 bool use_terminal(const TerminalOptions& opts, const HeadlessOptions& headless) {
     if (opts.forced) return true;
     if (headless.frontend != "auto") return false;
-    if (headless.keys || headless.keys_file || headless.dump_screen || headless.dump_screen_attrs) return false;
+    if (headless.keys || headless.keys_file || headless.dump_screen || headless.dump_screen_attrs ||
+        headless.dump_screen_png)
+        return false;
     if (!::isatty(STDOUT_FILENO)) return false;
     return !(kWindowFrontEndBuilt && display_available());
 }

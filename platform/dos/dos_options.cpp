@@ -28,11 +28,18 @@ bool parse_dos_option(std::string_view arg, DosOptions& options, std::string& pr
     return true;
 }
 
-const char* dos_options_usage() {
-    return "  --drive=X:DIR   show host folder DIR as drive X: (C: is the current folder unless given)\n"
-           "  --no-shell      the command statement runs nothing\n"
-           "  --text-lines=any  a lone LF ends a line of a text file as CR LF does (files made on Linux);\n"
-           "                  default dos: only CR ends a line, an LF stays in it\n";
-}
+namespace {
+
+constexpr host::OptionSpec kDosOptions[] = {
+    {"drive", true, "=X:DIR", "show host folder DIR as drive X: (C: is the current folder unless given)"},
+    {"no-shell", false, "", "the command statement runs nothing"},
+    {"text-lines", true, "=any",
+     "a lone LF ends a line of a text file as CR LF does (files made on Linux);\n"
+     "default dos: only CR ends a line, an LF stays in it"},
+};
+
+}  // namespace
+
+host::OptionSpecs dos_option_specs() { return kDosOptions; }
 
 }  // namespace vex::platform

@@ -8,6 +8,7 @@
 #include "runtime/console/cursor_mouse.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/operands.h"
+#include "runtime/windows/windows_statements.h"
 
 namespace vex::console {
 namespace {
@@ -32,7 +33,10 @@ void stmt_screen(Runtime& rt) {
     arg_integer(rt);
     arg_integer(rt);
     arg_integer(rt);
-    if (m == kTextMode && rt.console.display.screen_mode == kTextMode) return;  // the menu bar redraws here
+    if (m == kTextMode && rt.console.display.screen_mode == kTextMode) {
+        windows::draw_menu_bar(rt);
+        return;
+    }
     runtime_error(rt, kErrModeNotAvailable,
                   "screen mode " + std::to_string(m) +
                       " is a graphics mode, which needs the window front end (--frontend=sdl); "
@@ -68,6 +72,7 @@ void stmt_cls(Runtime& rt) {
     hide_pointer(rt);
     text_screen_clear(rt);
     show_pointer(rt);
+    windows::remove_all_controls(rt);
 }
 
 }  // namespace vex::console

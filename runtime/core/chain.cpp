@@ -15,7 +15,7 @@ void stmt_chain(Runtime& rt) {
     platform::UniqueFd file;
     rt.machine.dos.open_for_reading(path.view(), file);
     rt.file_path = std::string(path.view());  // as the program named it
-    load_program_fd(rt, file.get(), LoadMode::Reload);
+    load_program_fd(rt, file.get(), LoadMode::Reload, rt.file_path);
 }
 
 }  // namespace vex

@@ -7,6 +7,7 @@
 #include "runtime/core/core_statements.h"
 #include "runtime/files/file_statements.h"
 #include "runtime/functions/random.h"
+#include "runtime/windows/windows_statements.h"
 
 namespace vex {
 namespace {
@@ -28,16 +29,16 @@ constexpr Row kRows[] = {
     {6, {"put.data", "eee", files::stmt_put_data, "files", "write record"}},
     {7, {"get", "ee", files::stmt_get, "files", "read record"}},
     {8, {"get.into", "eee", files::stmt_get_into, "files", "read record"}},
-    {10, {"comset", "ee", nullptr, "files", "serial channel settings"}},
-    {11, {"button", "eeeeeeeeeee", nullptr, "windows", "define button control"}},
-    {12, {"ctlremove", "e", nullptr, "windows", "control statement"}},
-    {13, {"ctlmark", "e", nullptr, "windows", "control statement"}},
-    {14, {"ctlunmark", "e", nullptr, "windows", "control statement"}},
-    {15, {"textarea", "eeee", nullptr, "windows", "set text area"}},
-    {16, {"menubar", "eeeeeeeeeee", nullptr, "windows", "menu bar"}},
-    {17, {"menuitem", "eee", nullptr, "windows", "menu item"}},
-    {18, {"menudisable", "e", nullptr, "windows", "disable menu item"}},
-    {19, {"menuenable", "e", nullptr, "windows", "enable menu item"}},
+    {10, {"comset", "ee", files::stmt_comset, "files", "serial channel settings"}},
+    {11, {"button", "eeeeeeeeeee", windows::stmt_button, "windows", "define button control"}},
+    {12, {"ctlremove", "e", windows::stmt_control_remove, "windows", "control statement"}},
+    {13, {"ctlmark", "e", windows::stmt_control_mark, "windows", "control statement"}},
+    {14, {"ctlunmark", "e", windows::stmt_control_unmark, "windows", "control statement"}},
+    {15, {"textarea", "eeee", windows::stmt_text_area, "windows", "set text area"}},
+    {16, {"menubar", "eeeeeeeeeee", windows::stmt_menu_bar, "windows", "menu bar"}},
+    {17, {"menuitem", "eee", windows::stmt_menu_item, "windows", "menu item"}},
+    {18, {"menudisable", "e", windows::stmt_menu_disable, "windows", "disable menu item"}},
+    {19, {"menuenable", "e", windows::stmt_menu_enable, "windows", "enable menu item"}},
     {20, {"screen", "eeee", console::stmt_screen, "graphics", "screen mode"}},
     {21, {"line", "beebeeebe", nullptr, "graphics", "line and box drawing"}},
     {22, {"color", "e", console::stmt_color, "graphics", "colour: foreground"}},
@@ -74,9 +75,9 @@ constexpr Row kRows[] = {
     {53, {"endfn", "", stmt_end_function, "core", "end of function body"}},
     {54, {"msgbox", "eee", nullptr, "windows", "message box"}},
     {55, {"ignore.55", "eeeeeee", stmt_ignored, "core", "accepted and ignored"}},
-    {56, {"wopen", "eeeeeeee", nullptr, "windows", "open window"}},
-    {57, {"wclose", "e", nullptr, "windows", "close window"}},
-    {58, {"wselect", "e", nullptr, "windows", "select window"}},
+    {56, {"wopen", "eeeeeeee", windows::stmt_window_open, "windows", "open window"}},
+    {57, {"wclose", "e", windows::stmt_window_close, "windows", "close window"}},
+    {58, {"wselect", "e", windows::stmt_window_select, "windows", "select window"}},
     {59, {"ignore.59", "eeeeeeeee", stmt_ignored, "core", "accepted and ignored"}},
     {60, {"play", "ee", nullptr, "sound", "play digitised sound"}},
     {61, {"let", "ee", stmt_let, "core", "assignment"}},

@@ -1,0 +1,13 @@
+// PNG files of display pictures, through libpng.
+#pragma once
+#include <string>
+
+#include "platform/video/display_picture.h"
+
+namespace vex::platform {
+
+// Writes the picture as an 8-bit RGB PNG. False with `problem` set when the
+// file cannot be written.
+bool write_picture_png(const DisplayPicture& picture, const std::string& path, std::string& problem);
+
+}  // namespace vex::platform
