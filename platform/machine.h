@@ -22,6 +22,12 @@
 namespace vex::platform {
 
 struct Machine {
+    Machine() {
+        printer.set_file_opener([this](const std::string& path) { return dos.open_host_file_for_append(path); });
+    }
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
     std::unique_ptr<DosStdio> stdio = std::make_unique<HostStdio>();
 
     // Drives, files, directories and the command interpreter.

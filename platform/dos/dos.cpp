@@ -59,6 +59,30 @@ DosError Dos::open_for_reading(std::string_view path, UniqueFd& fd) {
     return DosError::kNone;
 }
 
+int Dos::open_host_file_for_append(const std::string& host_path) const {
+    constexpr int kFlags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC;
+    // Compared by its words, not resolved: a folder on its way that a
+    // program has swapped for a link must not carry it off the drive.
+    const std::string where = lexical_absolute_path(host_path);
+    int best = -1;
+    size_t best_length = 0;
+    std::string relative;
+    for (int d = 0; d < DriveTable::kDrives; ++d) {
+        if (!drives.mapped(d)) continue;
+        for (const std::string& root : {drives.drive(d).root, drives.drive(d).given}) {
+            const size_t n = root == "/" ? 0 : root.size();
+            const bool beneath = where.size() > n + 1 && where.compare(0, n, root, 0, n) == 0 && where[n] == '/';
+            if (beneath && (best < 0 || n > best_length)) {
+                best = d;
+                best_length = n;
+                relative = where.substr(n + 1);
+            }
+        }
+    }
+    if (best < 0) return ::open(host_path.c_str(), kFlags, 0666);
+    return open_beneath(drives.drive(best).root_fd.get(), relative, kFlags, 0666, drives.beneath_mode());
+}
+
 DosError Dos::make_directory(std::string_view path) {
     ResolvedPath r;
     const DosError e = drives.resolve(path, r);

@@ -38,6 +38,11 @@ public:
     // hands over its descriptor (the caller closes it). The file is found
     // as open finds it and never through a link.
     DosError open_for_reading(std::string_view path, UniqueFd& fd);
+    // Opens a host file the runtime itself writes (the printer file) for
+    // appending, creating it. Beneath a drive's folder it is opened from the
+    // drive's descriptor without following links, like a program's files;
+    // elsewhere as the host path says. Returns the descriptor or -1 (errno set).
+    int open_host_file_for_append(const std::string& host_path) const;
     DosError make_directory(std::string_view path);
     DosError remove_directory(std::string_view path);
     DosError delete_file(std::string_view path);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
@@ -83,6 +84,31 @@ std::string join_host_path(const std::string& root, const std::vector<std::strin
     return path;
 }
 
+std::string lexical_absolute_path(const std::string& path) {
+    std::string full = path;
+    if (full.empty() || full[0] != '/') {
+        char here[PATH_MAX];
+        full = std::string(getcwd(here, sizeof here) ? here : "/") + "/" + full;
+    }
+    std::vector<std::string_view> words;
+    const std::string_view all = full;
+    for (size_t start = 0; start <= all.size();) {
+        size_t end = all.find('/', start);
+        if (end == std::string_view::npos) end = all.size();
+        const std::string_view w = all.substr(start, end - start);
+        start = end + 1;
+        if (w.empty() || w == ".") continue;
+        if (w == "..") {
+            if (!words.empty()) words.pop_back();
+            continue;
+        }
+        words.push_back(w);
+    }
+    std::string out;
+    for (std::string_view w : words) out.append("/").append(w);
+    return out.empty() ? "/" : out;
+}
+
 DosError DriveTable::map(int drive, const std::string& host_dir) {
     if (drive < 0 || drive >= kDrives) return DosError::kInvalidDrive;
     char real[PATH_MAX];
@@ -90,6 +116,7 @@ DosError DriveTable::map(int drive, const std::string& host_dir) {
     UniqueFd fd(::open(real, O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!fd.valid()) return DosError::kPathNotFound;
     drives_[drive].root = real;
+    drives_[drive].given = lexical_absolute_path(host_dir);
     drives_[drive].root_fd = std::move(fd);
     drives_[drive].cwd.clear();
     return DosError::kNone;

@@ -23,6 +23,7 @@ namespace vex::platform {
 
 struct Drive {
     std::string root;              // real host path of the drive's folder; empty: not mapped
+    std::string given;             // the folder as it was named, made absolute word by word
     UniqueFd root_fd;              // the folder itself, opened once when mapped
     std::vector<std::string> cwd;  // host names of the current directory below the root
 };
@@ -100,6 +101,10 @@ private:
     BeneathMode beneath_;
     mutable FolderCache cache_;  // a memo of the folders' names, refreshed on every change
 };
+
+// `path` made absolute against the current folder, "." and ".." taken by
+// their words and repeated slashes dropped; no link is resolved.
+std::string lexical_absolute_path(const std::string& path);
 
 // Joins a root and host name components into a host path.
 std::string join_host_path(const std::string& root, const std::vector<std::string>& components);
