@@ -4,14 +4,15 @@
 //
 //   folder_stat_cost DIR
 //
-// prints the median over five passes of the nanoseconds per call.
+// prints the median over five passes of the processor time (user and
+// system) per call in nanoseconds.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -31,11 +32,14 @@ int main(int argc, char** argv) {
     while (const dirent* d = readdir(dir)) names.emplace_back(d->d_name);
     std::vector<double> passes;
     for (int pass = 0; pass < 5; ++pass) {
-        const auto start = std::chrono::steady_clock::now();
+        timespec start{}, end{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
         struct stat st {};
         for (const std::string& n : names) fstatat(fd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW);
-        const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
-        passes.push_back(took.count() / static_cast<double>(names.size()));
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
+        const double took = static_cast<double>(end.tv_sec - start.tv_sec) * 1e9 +
+                            static_cast<double>(end.tv_nsec - start.tv_nsec);
+        passes.push_back(took / static_cast<double>(names.size()));
     }
     std::sort(passes.begin(), passes.end());
     std::printf("%.1f\n", passes[passes.size() / 2]);

@@ -14,7 +14,8 @@ The open programs open and close target.dat 2000 times, named exactly as on
 the host ("target.dat") and in another case ("TARGET.DAT"); the search
 program lists the whole folder with dir and dirnext. The time of an empty
 program (start-up, drive set-up) is taken off, then divided by the opens or
-the entries; for the search, the time of the same loop without the search
+the entries. Times are processor time (user and system) of the run, which
+other load on the machine does not stretch. For the search, the time of the same loop without the search
 (search_loop.vas) is taken off instead, so what is left is the search's.
 Status calls (stat, fstat, newfstatat, statx) are counted with strace in a
 separate untimed run, less those of the empty program. What one status call
@@ -66,13 +67,28 @@ def assemble(vexasm, work, name, opens, entries):
 
 
 def run_once(runvex, exe, folder, timeout):
+    """The run's processor time (user and system): on a shared machine a
+    run's wall time stretches with the other load, its processor time does
+    not (the program never waits here: its files are on a local disk)."""
     argv = [runvex, "--frontend=headless", f"--drive=C:{folder}", exe]
-    start = time.perf_counter()
-    done = subprocess.run(argv, capture_output=True, text=True, timeout=timeout)
-    seconds = time.perf_counter() - start
-    if done.returncode != 0:
-        raise RuntimeError(f"{' '.join(argv)}: exit {done.returncode}: {done.stderr.strip()}")
-    return seconds, done.stdout.split()
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        child = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+        deadline = time.monotonic() + timeout
+        while True:
+            pid, status, usage = os.wait4(child.pid, os.WNOHANG)
+            if pid:
+                break
+            if time.monotonic() > deadline:
+                child.kill()
+                child.wait()
+                raise subprocess.TimeoutExpired(argv, timeout)
+            time.sleep(0.002)
+        child.returncode = os.waitstatus_to_exitcode(status)
+        out.seek(0)
+        err.seek(0)
+        if child.returncode != 0:
+            raise RuntimeError(f"{' '.join(argv)}: exit {child.returncode}: {err.read().decode().strip()}")
+        return usage.ru_utime + usage.ru_stime, out.read().decode().split()
 
 
 def stat_calls(runvex, exe, folder, timeout):
@@ -139,8 +155,13 @@ def main():
             empty_time = median_time(runvex, exes["empty"], folder, args.runs, args.timeout, 0)
             empty_stats = stat_calls(runvex, exes["empty"], folder, args.timeout)
             for kind, label in (("open_exact", "as on the host"), ("open_case", "in another case")):
-                t = median_time(runvex, exes[kind], folder, args.runs, args.timeout, args.opens + 1)
-                stats = stat_calls(runvex, exes[kind], folder, args.timeout)
+                try:
+                    t = median_time(runvex, exes[kind], folder, args.runs, args.timeout, args.opens + 1)
+                    stats = stat_calls(runvex, exes[kind], folder, args.timeout)
+                except subprocess.TimeoutExpired:
+                    log(f"  {label}: no end within {args.timeout:g} s")
+                    rows.append((size, label, None, None))
+                    continue
                 per_open = max(0.0, t - empty_time) / args.opens
                 per_open_stats = None if stats is None else (stats - empty_stats) / args.opens
                 rows.append((size, label, per_open, per_open_stats))
@@ -162,6 +183,8 @@ def main():
         shutil.rmtree(work, ignore_errors=True)
 
     def us(seconds):
+        if seconds is None:
+            return f"> {args.timeout / args.opens * 1e3:.0f} ms"
         return f"{seconds * 1e6:.1f} µs" if seconds < 1e-3 else f"{seconds * 1e3:.2f} ms"
 
     def calls(n):
@@ -195,7 +218,7 @@ def main():
         for label in ("as on the host", "in another case"):
             small = next(r[2] for r in rows if r[0] == min(sizes) and r[1] == label)
             large = next(r[2] for r in rows if r[0] == max(sizes) and r[1] == label)
-            ratio = large / small if small > 0 else float("inf")
+            ratio = large / small if small and large is not None else float("inf")
             met = ratio <= 2.0
             ok = ok and met
             print(f"target: open {label} with {max(sizes)} other files within 2x of {min(sizes)} "

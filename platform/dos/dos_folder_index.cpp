@@ -150,10 +150,12 @@ const FolderName* FolderIndex::find_host(const std::string& host) const {
 }
 
 // Names that fit 8.3 keep their upper-case form unless two host names share
-// it; then one keeps it (see case_rank) and the others get aliases. Aliases are given in a fixed
-// order of the host names, each the first candidate no other name has
-// taken, so a name keeps its alias while the names before it that compete
-// for the same candidates stay.
+// it; then one keeps it (see case_rank) and the others get aliases. A name
+// keeps its first alias candidate unless a name that fits 8.3 has it or
+// another name's first candidate is the same; of those, the first by a hash
+// of the host name keeps it and the others take, in that order, the next
+// candidates nobody holds. So an alias stays while no name comes that
+// competes for it, whatever else the folder holds.
 void FolderIndex::make_dos_names() const {
     if (named_) return;
     named_ = true;
@@ -188,23 +190,48 @@ void FolderIndex::make_dos_names() const {
     }
 
     // Each name's first alias candidate, made in the order the names were
-    // read (their bytes lie in that order in memory).
-    std::vector<std::string> first_alias(count);
-    std::vector<std::pair<uint64_t, uint32_t>> aliased;
+    // read (their bytes lie in that order in memory), held where nobody
+    // holds it yet.
+    std::vector<uint32_t> contested;
+    std::vector<std::string> contested_first;
+    std::vector<uint8_t> holds_first(count, 0);
     for (uint32_t i = 0; i < count; ++i) {
         if (!names_[i].dos.empty()) continue;
-        first_alias[i] = short_alias(names_[i].host, 0);
-        aliased.emplace_back(wide_hash(names_[i].host), i);
+        std::string alias = short_alias(names_[i].host, 0);
+        const uint32_t h = name_hash(alias);
+        int64_t holder = -1;
+        taken.probe(h, [&](uint32_t j) {
+            if (dos_hash[j] == h && names_[j].dos == alias) holder = j;
+            return holder >= 0;
+        });
+        if (holder < 0) {
+            names_[i].dos = std::move(alias);
+            dos_hash[i] = h;
+            holds_first[i] = 1;
+            taken.insert(h, i);
+            continue;
+        }
+        if (holds_first[holder]) {
+            // The holder competes too; it keeps the candidate in the table
+            // for now, so that a third name with it competes as well.
+            const auto j = static_cast<uint32_t>(holder);
+            holds_first[j] = 0;
+            contested.push_back(j);
+            contested_first.push_back(names_[j].dos);
+        }
+        contested.push_back(i);
+        contested_first.push_back(std::move(alias));
     }
-    // Any fixed order of the host names keeps the aliases stable; one by a
-    // hash of the name sorts a folder of similar long names without
-    // comparing their common beginnings over and over.
-    std::sort(aliased.begin(), aliased.end(), [&](const auto& a, const auto& b) {
+    for (const uint32_t i : contested) names_[i].dos.clear();  // their slots stay, matching nothing
+    std::vector<std::pair<uint64_t, uint32_t>> order_of_contest(contested.size());
+    for (uint32_t k = 0; k < contested.size(); ++k) order_of_contest[k] = {wide_hash(names_[contested[k]].host), k};
+    std::sort(order_of_contest.begin(), order_of_contest.end(), [&](const auto& a, const auto& b) {
         if (a.first != b.first) return a.first < b.first;
-        return names_[a.second].host < names_[b.second].host;
+        return names_[contested[a.second]].host < names_[contested[b.second]].host;
     });
-    for (const auto& [unused, i] : aliased) {
-        std::string alias = std::move(first_alias[i]);
+    for (const auto& [unused, k] : order_of_contest) {
+        const uint32_t i = contested[k];
+        std::string alias = std::move(contested_first[k]);
         for (unsigned attempt = 1;; ++attempt) {
             const uint32_t h = name_hash(alias);
             bool in_use = false;

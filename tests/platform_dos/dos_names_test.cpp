@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <map>
+#include <set>
 
 #include "platform/dos/dos_folder_index.h"
 #include "platform/dos/dos_names.h"
@@ -90,6 +91,46 @@ TEST(DosNames, AliasesStayWhenTheFolderChanges) {
             EXPECT_EQ(n.dos, before[n.host]) << n.host;
         }
     }
+}
+
+// Host names whose first alias candidates coincide (found by a search over
+// such names; the candidates are fixed across builds, see above).
+TEST(DosNames, NamesCompetingForAnAliasEachGetTheirOwn) {
+    const std::vector<std::vector<std::string>> groups = {
+        {"invoice 236137.txt", "invoice 286853.txt", "invoice 313931.txt"},
+        {"invoice 63158.txt", "invoice 135990.txt"},
+    };
+    Listing l;
+    for (const auto& g : groups) {
+        for (const auto& h : g) l.touch(h);
+    }
+    l.touch("invoice 1.txt");
+    const auto aliases = [&] {
+        std::map<std::string, std::string> by_host;
+        const auto i = l.index();
+        for (size_t k = 0; k < i->size(); ++k) by_host[i->in_dos_order(k).host] = i->in_dos_order(k).dos;
+        return by_host;
+    };
+    const auto first = aliases();
+    std::set<std::string> distinct;
+    for (const auto& [host, dos] : first) distinct.insert(dos);
+    EXPECT_EQ(distinct.size(), first.size());
+    for (const auto& g : groups) {
+        ASSERT_EQ(short_alias(g[0], 0), short_alias(g[1], 0));  // the fixture still competes
+        int kept_first = 0;
+        for (const auto& h : g) {
+            int attempt = 0;
+            while (attempt < 4 && short_alias(h, static_cast<unsigned>(attempt)) != first.at(h)) ++attempt;
+            EXPECT_LT(attempt, 4) << h << " " << first.at(h);
+            kept_first += attempt == 0;
+        }
+        EXPECT_EQ(kept_first, 1) << g[0];
+    }
+    EXPECT_EQ(first.at("invoice 1.txt"), short_alias("invoice 1.txt", 0));
+    // More names that compete with none of them change nothing.
+    for (int n = 2; n < 30; ++n) l.touch("invoice " + std::to_string(n) + ".txt");
+    const auto later = aliases();
+    for (const auto& [host, dos] : first) EXPECT_EQ(later.at(host), dos) << host;
 }
 
 TEST(DosNames, LinksAreNotListed) {
