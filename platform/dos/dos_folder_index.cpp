@@ -93,7 +93,11 @@ void NameSlots::insert(uint32_t hash, uint32_t entry) {
 
 void FolderIndex::add(FolderName name) { names_.push_back(std::move(name)); }
 
-void FolderIndex::finish_reading() {
+// The table by host name is made when a look-up first needs it, and again
+// after the entries moved: a search alone never needs it.
+void FolderIndex::index_hosts() const {
+    if (hosts_indexed_) return;
+    hosts_indexed_ = true;
     folded_hash_.resize(names_.size());
     by_folded_host_.reset(names_.size());
     for (uint32_t i = 0; i < names_.size(); ++i) {
@@ -103,6 +107,7 @@ void FolderIndex::finish_reading() {
 }
 
 const FolderName* FolderIndex::find_folded(std::string_view host) const {
+    index_hosts();
     const uint32_t h = folded_hash(host);
     const FolderName* best = nullptr;
     by_folded_host_.probe(h, [&](uint32_t i) {
@@ -116,9 +121,9 @@ const FolderName* FolderIndex::find_folded(std::string_view host) const {
 }
 
 const FolderName* FolderIndex::find_dos(const std::string& dos) const {
-    const auto at = std::lower_bound(dos_order_.begin(), dos_order_.end(), dos,
-                                     [&](uint32_t i, const std::string& d) { return names_[i].dos < d; });
-    return at != dos_order_.end() && names_[*at].dos == dos ? &names_[*at] : nullptr;
+    const auto at = std::lower_bound(names_.begin(), names_.end(), dos,
+                                     [](const FolderName& n, const std::string& d) { return n.dos < d; });
+    return at != names_.end() && at->dos == dos ? &*at : nullptr;
 }
 
 const FolderName* FolderIndex::find(std::string_view dos_component) const {
@@ -140,6 +145,7 @@ const FolderName* FolderIndex::find(std::string_view dos_component) const {
 
 const FolderName* FolderIndex::find_host(const std::string& host) const {
     make_dos_names();
+    index_hosts();
     const uint32_t h = folded_hash(host);
     const FolderName* found = nullptr;
     by_folded_host_.probe(h, [&](uint32_t i) {
@@ -256,8 +262,22 @@ void FolderIndex::make_dos_names() const {
         if (a.first != b.first) return a.first < b.first;
         return names_[a.second].dos < names_[b.second].dos;
     });
-    dos_order_.resize(count);
-    for (uint32_t k = 0; k < count; ++k) dos_order_[k] = order[k].second;
+    // The entries are then laid out in that order, their host names copied
+    // afresh so that they too lie in it: a search walks the folder in DOS
+    // order, and over a large folder scattered entries cost it more than
+    // reading them did. The table by host name is made again for the new
+    // places when it is next needed.
+    std::vector<FolderName> sorted(count);
+    for (uint32_t k = 0; k < count; ++k) {
+        FolderName& from = names_[order[k].second];
+        FolderName& to = sorted[k];
+        to.host.assign(from.host);
+        to.dos = std::move(from.dos);
+        to.directory = from.directory;
+        to.regular = from.regular;
+    }
+    names_ = std::move(sorted);
+    hosts_indexed_ = false;
 }
 
 std::shared_ptr<const FolderIndex> read_folder_index(int dir_fd) {
@@ -292,7 +312,6 @@ std::shared_ptr<const FolderIndex> read_folder_index(int dir_fd) {
         index->add(std::move(n));
     }
     closedir(dir);
-    index->finish_reading();
     return index;
 }
 

@@ -71,23 +71,25 @@ public:
     size_t size() const { return names_.size(); }
     const FolderName& in_dos_order(size_t k) const {
         make_dos_names();
-        return names_[dos_order_[k]];
+        return names_[k];
     }
 
     // Host names as read; `names` and the look-ups above are made from them.
     void add(FolderName name);
-    void finish_reading();
 
 private:
+    // Makes the DOS names and lays the entries out in their order; entries
+    // found before are then elsewhere (nothing keeps one across it).
     void make_dos_names() const;
+    void index_hosts() const;
     const FolderName* find_folded(std::string_view host) const;
     const FolderName* find_dos(const std::string& dos) const;
 
-    mutable std::vector<FolderName> names_;
+    mutable std::vector<FolderName> names_;  // as read; in DOS order once named
     mutable std::vector<uint32_t> folded_hash_;  // per entry: hash of its host name in upper case
     mutable NameSlots by_folded_host_;
-    mutable std::vector<uint32_t> dos_order_;  // entries by DOS name
     mutable bool named_ = false;
+    mutable bool hosts_indexed_ = false;
 };
 
 // Reads the folder behind `dir_fd` (any descriptor of it, O_PATH will do)
