@@ -33,8 +33,12 @@ constexpr OptionSpec kRuntimeOptions[] = {
 };
 
 std::vector<OptionSpecs> option_tables() {
-    return {kRuntimeOptions, headless_option_specs(), terminal_option_specs(), platform::dos_option_specs(),
-            platform::serial_option_specs()};
+    return {kRuntimeOptions,
+            headless_option_specs(),
+            terminal_option_specs(),
+            platform::dos_option_specs(),
+            platform::serial_option_specs(),
+            platform::sound_option_specs()};
 }
 
 bool parse_number(std::string_view text, uint64_t& out) {
@@ -86,6 +90,7 @@ bool apply_part_option(const std::string& arg, CommandLine& cl, std::string& pro
     if (console_option == OptionParse::Taken) return true;
     if (platform::parse_dos_option(arg, cl.dos, problem)) return problem.empty();
     if (platform::parse_serial_option(arg, cl.serial, problem)) return problem.empty();
+    if (platform::parse_sound_option(arg, cl.sound, problem)) return problem.empty();
     problem = "option " + arg + " is declared but no part of runvex takes it";
     return false;
 }
@@ -147,7 +152,8 @@ namespace {
 std::unique_ptr<platform::Machine> configured(std::unique_ptr<platform::Machine> machine, const CommandLine& cl) {
     machine->free_memory = cl.free_memory;
     std::string problem;
-    if (!machine->dos.configure(cl.dos, problem) || !machine->serial.configure(cl.serial, problem)) {
+    if (!machine->dos.configure(cl.dos, problem) || !machine->serial.configure(cl.serial, problem) ||
+        !platform::configure_sound(machine->sound, cl.sound, machine->clock.is_virtual(), problem)) {
         std::fprintf(stderr, "runvex: %s\n", problem.c_str());
         return nullptr;
     }
@@ -175,6 +181,7 @@ std::unique_ptr<platform::Machine> make_machine(const CommandLine& cl) {
 
 void finish_run(const CommandLine& cl, platform::Machine& machine, Runtime&) {
     machine.stdio->flush();
+    machine.sound.finish();
     finish_terminal(machine);
     finish_headless(cl.headless, machine);
 }

@@ -12,6 +12,7 @@
 #include "platform/dos/dos_options.h"
 #include "platform/machine.h"
 #include "platform/serial/serial_options.h"
+#include "platform/sound/sound_options.h"
 #include "runtime/core/runtime.h"
 
 namespace vex::host {
@@ -27,6 +28,7 @@ struct CommandLine {
     HeadlessOptions headless;             // front end, keys, dumps, printer, mouse, clock
     platform::DosOptions dos;             // drive folders, the command interpreter
     platform::SerialOptions serial;       // what COM1 and COM2 are attached to
+    platform::SoundOptions sound;         // sound card, audio device, audio file
     uint32_t free_memory = 600000;
 };
 

@@ -5,16 +5,18 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/clock/machine_clock.h"
 #include "platform/dos/dos.h"
 #include "platform/dos_stdio.h"
 #include "platform/graphics/graphics_library.h"
-#include "platform/clock/machine_clock.h"
 #include "platform/input/front_end.h"
 #include "platform/input/key_queue.h"
 #include "platform/input/mouse_driver.h"
 #include "platform/input/scan_codes.h"
+#include "platform/machine_devices.h"
 #include "platform/printer/printer.h"
 #include "platform/serial/serial_ports.h"
+#include "platform/sound/sound.h"
 #include "platform/video/bell.h"
 #include "platform/video/text_mirror.h"
 #include "platform/video/text_screen.h"
@@ -23,6 +25,7 @@ namespace vex::platform {
 
 struct Machine {
     Machine() {
+        dos.files.set_devices(&devices);
         printer.set_file_opener([this](const std::string& path) { return dos.open_host_file_for_append(path); });
     }
     Machine(const Machine&) = delete;
@@ -46,6 +49,8 @@ struct Machine {
     KeyQueue keyboard;
     MouseDriver mouse;
     MachineClock clock;
+    // The speaker and the sound card, on the clock above.
+    Sound sound{clock};
     Printer printer;
     Bell bell;
     // The display adapter's graphics modes; in the cell modes the text
@@ -59,6 +64,7 @@ struct Machine {
     // at, and the front end looks at the host.
     void poll_host() {
         clock.poll_step();
+        sound.advance();
         dos.files.flush_aged();
         serial.service();
         if (front_end) front_end->poll(*this);
@@ -71,6 +77,9 @@ struct Machine {
     // COM1 and COM2, attached to host lines; a send that waits for a slow
     // far end gives up on a break.
     SerialPorts serial{&break_signal};
+
+    // What DOS's device names (CON, PRN, AUX, COM1, ...) reach.
+    MachineDevices devices{*this};
 };
 
 }  // namespace vex::platform

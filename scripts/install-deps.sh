@@ -5,16 +5,26 @@ set -euo pipefail
 
 # Build: compiler, build system, unit-test framework.
 BUILD_PACKAGES=(g++ cmake make git pkg-config libgtest-dev python3)
+# Sound: the host's audio device through SDL2's audio part.
+BUILD_PACKAGES+=(libsdl2-dev)
 # Build: the display's ROM fonts (console-data) and stroked fonts (hershey-fonts-data)
 # are turned into source at build time; libpng writes the PNG pictures of the display.
 FONT_AND_PICTURE_PACKAGES=(console-data hershey-fonts-data libpng-dev)
 # The Linux launcher in front of every application: a static build against musl.
 BUILD_PACKAGES+=(musl-tools)
+# The Debian package: dpkg-shlibdeps names its library dependencies; gzip
+# compresses the man pages it carries.
+BUILD_PACKAGES+=(dpkg-dev gzip)
 # Fuzzing: clang with libFuzzer.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+# The style check of changed lines (git clang-format).
+FUZZ_PACKAGES+=(clang-format)
 # Peers the tests compare with.
-# socat: the far end of the serial ports (pty pairs, TCP peers).
-TEST_PACKAGES=(python3 imagemagick tmux socat)
+# socat: the far end of the serial ports (pty pairs, TCP peers); man and groff
+# format the man pages in the test that checks them.
+TEST_PACKAGES=(python3 imagemagick tmux socat man-db groff-base)
+# Sound: sox makes the sound files the tests play and measures what was heard.
+TEST_PACKAGES+=(sox)
 
 want=("${BUILD_PACKAGES[@]}" "${FONT_AND_PICTURE_PACKAGES[@]}")
 if [ "${1:-}" != "--build-only" ]; then

@@ -11,8 +11,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/headless/screen_dump.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
+#include "platform/video/display_picture.h"
+#include "platform/video/png_file.h"
 
 namespace vex::host {
 namespace {
@@ -74,6 +77,26 @@ size_t HeadlessFrontEnd::terminal_sequence(size_t at, uint16_t& key) const {
     return end + 1 - at;
 }
 
+// A look at the screen in the middle of a run; a file that cannot be
+// written is reported and the script goes on.
+static void write_screen_file(platform::Machine& m, bool picture, const std::string& path) {
+    m.mirror.flush();
+    std::string problem;
+    if (picture) {
+        platform::DisplayPicture p;
+        platform::render_display(m, platform::PictureOptions{}, p);
+        if (platform::write_picture_png(p, path, problem)) return;
+    } else {
+        const std::string text = screen_text_dump(m.screen);
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+        if (f && std::fclose(f) != 0) ok = false;
+        if (ok) return;
+        problem = "cannot write " + path + ": " + std::strerror(errno);
+    }
+    std::fprintf(stderr, "runvex: key script: %s\n", problem.c_str());
+}
+
 bool HeadlessFrontEnd::input_exhausted() const {
     if (scripted_) return pos_ >= script_.size();
     return eof_ && pending_.empty();
@@ -101,6 +124,10 @@ HeadlessFrontEnd::Step HeadlessFrontEnd::run_script(platform::Machine& m) {
         case ScriptAction::Kind::Mouse:
             m.mouse.move_to(a.x, a.y);
             break;
+        case ScriptAction::Kind::Snap:
+        case ScriptAction::Kind::Dump:
+            write_screen_file(m, a.kind == ScriptAction::Kind::Snap, a.text);
+            break;
         case ScriptAction::Kind::Press:
             // A press straight after a release would hide the release from
             // a program that only looks for new presses.
@@ -125,13 +152,10 @@ HeadlessFrontEnd::Step HeadlessFrontEnd::run_script(platform::Machine& m) {
     return Step::Done;
 }
 
-void HeadlessFrontEnd::read_stdin(bool block) {
+void HeadlessFrontEnd::read_stdin(int wait_ms) {
     if (eof_) return;
-    // A blocking wait still wakes a few times a second: the program's
-    // polling points (the write-behind of its files among them) go on.
-    constexpr int kBlockSliceMs = 250;
     pollfd p{fd_, POLLIN, 0};
-    const int ready = ::poll(&p, 1, block ? kBlockSliceMs : 0);
+    const int ready = ::poll(&p, 1, wait_ms);
     if (ready <= 0) return;
     char buf[4096];
     const ssize_t n = ::read(fd_, buf, sizeof buf);
@@ -198,13 +222,17 @@ void HeadlessFrontEnd::poll(platform::Machine& m) {
         run_script(m);
         return;
     }
-    if (pending_.empty()) read_stdin(false);
+    if (pending_.empty()) read_stdin(0);
     feed_stdin_keys(m);
 }
 
 bool HeadlessFrontEnd::wait_for_input(platform::Machine& m) {
     if (!scripted_) {
-        if (pending_.empty()) read_stdin(true);
+        // A blocking wait still wakes a few times a second, and by the
+        // machine's next wake moment (a tone's end, the audio device's next
+        // feed): the program's polling points go on.
+        constexpr uint64_t kBlockSliceMs = 250;
+        if (pending_.empty()) read_stdin(static_cast<int>(m.clock.ms_until_wake(kBlockSliceMs)));
         feed_stdin_keys(m);
         return m.keyboard.waiting() || !input_exhausted();
     }

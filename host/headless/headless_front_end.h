@@ -37,8 +37,8 @@ private:
     Step run_script(platform::Machine& m);
     // Moves decoded bytes of standard input into the key queue while there is room.
     void feed_stdin_keys(platform::Machine& m);
-    // Reads what standard input has; `block` waits for at least one byte.
-    void read_stdin(bool block);
+    // Reads what standard input has, waiting up to `wait_ms` for a byte.
+    void read_stdin(int wait_ms);
 
     bool scripted_;
     std::vector<ScriptAction> script_;

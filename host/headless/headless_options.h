@@ -22,6 +22,7 @@ struct HeadlessOptions {
     bool mouse = false;                            // --mouse / --no-mouse
     bool virtual_clock = false;                    // --clock=virtual|real
     bool mirror = true;                            // --mirror=on|off
+    platform::graphics::Adapter adapter = platform::graphics::Adapter::Vga;  // --adapter=vga|ega|cga|none
 };
 
 enum class OptionParse { NotMine, Taken, Bad };

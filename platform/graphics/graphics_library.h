@@ -151,6 +151,10 @@ public:
     // header describes (nothing is drawn then).
     bool put_image(int x, int y, const uint8_t* block, size_t available, int op);
 
+    // Copies pixel rows first..last, columns 0..right, each `distance` rows
+    // up (rows above the screen are dropped): the text scroll of pixel mode.
+    void move_rows_up(int first, int last, int right, int distance);
+
     // Clears the screen to colour 0 (which shows the background); position (0, 0).
     void clear_device();
 

@@ -1,5 +1,6 @@
 // Capture and paste of screen rectangles as image blocks.
 #include <algorithm>
+#include <cstring>
 
 #include "platform/graphics/graphics_library.h"
 
@@ -78,6 +79,20 @@ bool GraphicsLibrary::put_image(int x0, int y0, const uint8_t* block, size_t ava
         }
     }
     return true;
+}
+
+void GraphicsLibrary::move_rows_up(int first, int last, int right, int distance) {
+    if (!active_ || distance <= 0) return;
+    first = std::max(first, distance);
+    last = std::min(last, height_ - 1);
+    right = std::min(right, width_ - 1);
+    if (first > last || right < 0) return;
+    const size_t span = static_cast<size_t>(right) + 1;
+    for (int y = first; y <= last; ++y) {
+        std::memmove(frame_.data() + static_cast<size_t>(y - distance) * width_,
+                     frame_.data() + static_cast<size_t>(y) * width_, span);
+    }
+    ++generation_;
 }
 
 }  // namespace vex::platform::graphics

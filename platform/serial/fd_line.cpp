@@ -35,7 +35,10 @@ bool FdLine::flush_some() {
         const long w = write_some(queue_.data() + queue_head_, queue_.size() - queue_head_);
         if (w > 0) {
             queue_head_ += static_cast<size_t>(w);
-            stall_reported_ = false;
+            // A stalled far end counts as taking data again only once it
+            // has taken a queue's worth, not at the odd byte a window lets by.
+            taken_since_stall_ += static_cast<size_t>(w);
+            if (taken_since_stall_ >= kQueueLimit) stall_reported_ = false;
             continue;
         }
         if (w < 0 && errno == EINTR) continue;
@@ -45,6 +48,11 @@ bool FdLine::flush_some() {
     }
     if (queue_head_ == queue_.size()) {
         queue_.clear();
+        queue_head_ = 0;
+    } else if (queue_head_ >= kQueueLimit) {
+        // What went out is let go of, so the queue never holds more than
+        // about twice its limit.
+        queue_.erase(queue_.begin(), queue_.begin() + static_cast<long>(queue_head_));
         queue_head_ = 0;
     }
     return true;
@@ -72,6 +80,16 @@ void FdLine::send(uint8_t byte) {
         watch();  // a peer may have come (back) since the last look
         if (!up()) return;
     }
+    if (queue_.size() - queue_head_ >= kQueueLimit && stall_reported_) {
+        // A far end that stalled once and has taken nothing since costs no
+        // more waiting: the byte is dropped unless room came. Room is looked
+        // for now and then, not at every byte.
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last_look_ < std::chrono::milliseconds(10)) return;
+        last_look_ = now;
+        if (!flush_some()) return;
+        if (queue_.size() - queue_head_ >= kQueueLimit) return;
+    }
     if (queue_.size() - queue_head_ >= kQueueLimit) {
         // The far end is slow: wait for room, but never without end.
         const auto start = std::chrono::steady_clock::now();
@@ -89,6 +107,7 @@ void FdLine::send(uint8_t byte) {
             } else if (now - last_progress > std::chrono::milliseconds(kStallMs)) {
                 if (!stall_reported_) note("the far end takes no data; bytes waiting for it are dropped");
                 stall_reported_ = true;
+                taken_since_stall_ = 0;
                 queue_.clear();
                 queue_head_ = 0;
             }

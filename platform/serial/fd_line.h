@@ -26,7 +26,7 @@ public:
     void drain(int timeout_ms) override;
     uint8_t modem_lines() override { return up() ? kMsrLinesUp : 0; }
 
-    bool up() const { return fd_ >= 0 && up_; }
+    bool up() const override { return fd_ >= 0 && up_; }
 
     // Bytes queued for the far end before a send waits for room.
     static constexpr size_t kQueueLimit = 64 * 1024;
@@ -63,6 +63,8 @@ private:
     std::vector<uint8_t> queue_;
     size_t queue_head_ = 0;
     bool stall_reported_ = false;
+    size_t taken_since_stall_ = 0;
+    std::chrono::steady_clock::time_point last_look_{};
 };
 
 // termios for a serial device or pseudo-terminal: raw bytes, the rate

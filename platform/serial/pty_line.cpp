@@ -3,9 +3,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -34,11 +37,24 @@ public:
             return false;
         }
         slave_path_ = name;
+        // A master shows no hang-up until a slave has been opened and closed
+        // once; until then a pty nobody holds would look connected.
+        const int slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (slave >= 0) ::close(slave);
         // Raw from the start, so a peer that opens the slave as it is gets
         // the bytes unchanged and nothing echoed back.
         apply_termios(fd_, settings_);
         if (!link.empty()) {
-            ::unlink(link.c_str());  // a link left by an earlier run
+            // A link left by an earlier run is replaced; anything else at
+            // that path is the user's and stays.
+            struct stat st {};
+            if (::lstat(link.c_str(), &st) == 0) {
+                if (!S_ISLNK(st.st_mode)) {
+                    problem = link + " is there and is no symbolic link";
+                    return false;
+                }
+                ::unlink(link.c_str());
+            }
             if (::symlink(slave_path_.c_str(), link.c_str()) != 0) {
                 problem = "cannot make the link " + link + ": " + std::strerror(errno);
                 return false;
@@ -54,6 +70,23 @@ public:
     void apply(const LineSettings& settings) override {
         settings_ = settings;
         apply_termios(fd_, settings_);  // on the master: the kernel sets the slave's
+    }
+
+    // Closing the master hangs the slave up, and the kernel then throws
+    // away what the peer has not read yet: the program's last line would be
+    // lost. So the end waits, for a bounded time, until the peer has read.
+    void drain(int timeout_ms) override {
+        const auto start = std::chrono::steady_clock::now();
+        FdLine::drain(timeout_ms);
+        if (!up()) return;
+        const int slave = ::open(slave_path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (slave < 0) return;
+        const auto deadline = start + std::chrono::milliseconds(timeout_ms);
+        int unread = 0;
+        while (ioctl(slave, FIONREAD, &unread) == 0 && unread > 0 && std::chrono::steady_clock::now() < deadline) {
+            ::poll(nullptr, 0, 5);
+        }
+        ::close(slave);
     }
 
 private:

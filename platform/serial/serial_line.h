@@ -40,6 +40,8 @@ public:
     virtual void apply(const LineSettings&) {}
     // CTS, DSR, RI and DCD as the modem status register's high nibble.
     virtual uint8_t modem_lines() = 0;
+    // A far end is there (a peer holds the pty, a client is connected).
+    virtual bool up() const = 0;
 };
 
 // Nothing attached: bytes sent are dropped, nothing arrives, no modem lines.
@@ -50,6 +52,7 @@ public:
     void send(uint8_t) override {}
     void drain(int) override {}
     uint8_t modem_lines() override { return 0; }
+    bool up() const override { return false; }
 };
 
 }  // namespace vex::platform

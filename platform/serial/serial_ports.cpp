@@ -1,5 +1,8 @@
 #include "platform/serial/serial_ports.h"
 
+#include <chrono>
+#include <thread>
+
 #include "platform/serial/host_lines.h"
 #include "platform/serial/serial_options.h"
 
@@ -124,6 +127,26 @@ void SerialPorts::service_port(int p) {
 void SerialPorts::service() {
     if (in_service_ >= 0) return;
     for (int p = 0; p < kPorts; ++p) service_port(p);
+}
+
+void SerialPorts::device_write(int port, const uint8_t* bytes, size_t n) {
+    for (size_t i = 0; i < n; ++i) ports_[port].line->send(bytes[i]);
+    // A DOS write is done when it returns: nothing stays queued for later.
+    ports_[port].line->service();
+}
+
+size_t SerialPorts::device_read(int port, uint8_t* bytes, size_t n) {
+    Port& p = ports_[port];
+    size_t got = 0;
+    for (;;) {
+        if (got < n && p.uart.holds_received_byte()) bytes[got++] = p.uart.read(kUartData);
+        while (got < n && p.host_next < p.host_count) bytes[got++] = p.host_bytes[p.host_next++];
+        p.line->service();
+        if (got < n) got += p.line->receive(bytes + got, n - got);
+        if (got > 0 || n == 0 || !p.line->up()) return got;
+        if (break_signal_ && break_signal_->load(std::memory_order_relaxed) != 0) return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 void SerialPorts::drain(int timeout_ms) {

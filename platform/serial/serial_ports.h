@@ -64,6 +64,13 @@ public:
     // Writes out what waits for the host lines, for at most timeout_ms each.
     void drain(int timeout_ms);
 
+    // DOS's serial device (AUX or COM1 opened as a file): bytes go straight
+    // to the port's line and are taken from it polled, as the BIOS serial
+    // services do. A read waits for at least one byte while a far end is
+    // there; 0 when none is, or on a break.
+    void device_write(int port, const uint8_t* bytes, size_t n);
+    size_t device_read(int port, uint8_t* bytes, size_t n);
+
     const Uart& uart(int port) const { return ports_[port].uart; }
 
 private:

@@ -16,6 +16,7 @@
 
 #include "platform/serial/fd_line.h"
 #include "platform/serial/host_lines.h"
+#include "platform/serial/serial_options.h"
 
 namespace vex::platform {
 namespace {
@@ -240,52 +241,16 @@ std::unique_ptr<SerialLine> open_listen_line(const std::string& host, const std:
 
 std::unique_ptr<SerialLine> open_host_line(std::string_view spec, const std::string& port_name,
                                            const std::atomic<int>* break_signal, std::string& problem) {
-    const auto starts = [&](std::string_view prefix) { return spec.substr(0, prefix.size()) == prefix; };
-    // HOST:PORT split at the last colon; a host in brackets may hold colons.
-    const auto split = [](std::string_view text, std::string& host, std::string& port) {
-        const size_t colon = text.rfind(':');
-        if (colon == std::string_view::npos) return false;
-        host = std::string(text.substr(0, colon));
-        port = std::string(text.substr(colon + 1));
-        if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-        return !port.empty();
-    };
-    if (spec == "none") return std::make_unique<NoLine>();
-    if (spec == "pty") return open_pty_line({}, port_name, break_signal, problem);
-    if (starts("pty:")) {
-        if (spec.size() == 4) {
-            problem = "pty: wants the path of a link after the colon";
-            return nullptr;
-        }
-        return open_pty_line(std::string(spec.substr(4)), port_name, break_signal, problem);
+    LineSpec line;
+    if (!parse_line_spec(spec, line, problem)) return nullptr;
+    switch (line.kind) {
+    case LineSpec::Kind::kNone: return std::make_unique<NoLine>();
+    case LineSpec::Kind::kPty: return open_pty_line(line.path, port_name, break_signal, problem);
+    case LineSpec::Kind::kTcp: return open_tcp_line(line.host, line.port, port_name, break_signal, problem);
+    case LineSpec::Kind::kListen: return open_listen_line(line.host, line.port, port_name, break_signal, problem);
+    case LineSpec::Kind::kDevice: break;
     }
-    std::string host, port;
-    if (starts("tcp:")) {
-        if (!split(spec.substr(4), host, port) || host.empty()) {
-            problem = "tcp: wants HOST:PORT, as in tcp:localhost:4000";
-            return nullptr;
-        }
-        return open_tcp_line(host, port, port_name, break_signal, problem);
-    }
-    if (starts("listen:")) {
-        const std::string_view rest = spec.substr(7);
-        if (rest.find(':') == std::string_view::npos) {
-            host = "127.0.0.1";  // this machine only, unless a host is given
-            port = std::string(rest);
-        } else if (!split(rest, host, port)) {
-            host.clear();
-        }
-        if (host.empty() || port.empty()) {
-            problem = "listen: wants [HOST:]PORT, as in listen:4000 or listen:0.0.0.0:4000";
-            return nullptr;
-        }
-        return open_listen_line(host, port, port_name, break_signal, problem);
-    }
-    if (spec.empty()) {
-        problem = "wants none, pty, pty:LINK, tcp:HOST:PORT, listen:[HOST:]PORT or a device path";
-        return nullptr;
-    }
-    return open_device_line(std::string(spec), port_name, break_signal, problem);
+    return open_device_line(line.path, port_name, break_signal, problem);
 }
 
 }  // namespace vex::platform

@@ -16,6 +16,7 @@
 #include "runtime/core/expression_cache.h"
 #include "runtime/core/statement_layout.h"
 #include "runtime/files/files_state.h"
+#include "runtime/sound/sound_state.h"
 #include "runtime/windows/windows_state.h"
 
 namespace vex {
@@ -146,6 +147,7 @@ struct Runtime {
     console::ConsoleState console;        // print position, text area, printer, cursor, mouse, display
     windows::WindowsState ui;             // windows, the control table, the menu bar
     files::FilesState files;              // file channels and the directory search
+    sound::SoundState sound;              // tone queue and digitised sound state
 
     ExpressionCache expressions;
     StatementPlans assign_plans;

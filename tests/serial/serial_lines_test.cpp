@@ -81,7 +81,12 @@ TEST(SerialPty, BurstFarLargerThanTheBufferArrivesWhole) {
     EXPECT_NE(run.err().find("runvex: COM1 is /dev/pts/"), std::string::npos) << run.err();
     Stream peer = open_tty(dir + "/com1");
     ASSERT_TRUE(peer.ok());
-    ASSERT_EQ(peer.read_n(6), "READY\n");
+    // The greeting reaches the peer only if it held the pty in time (bytes
+    // sent while nobody does are dropped); the status answer always does.
+    ASSERT_TRUE(peer.write_all("?"));
+    std::string answer = peer.read_n(6);
+    if (answer == "READY\n") answer = peer.read_n(6);
+    EXPECT_EQ(answer, " 176 \n");  // CTS, DSR and carrier: someone is there
 
     termios t {};
     ASSERT_EQ(tcgetattr(peer.fd(), &t), 0);
@@ -96,8 +101,6 @@ TEST(SerialPty, BurstFarLargerThanTheBufferArrivesWhole) {
     writer.join();
     EXPECT_EQ(back.size(), bytes.size());
     EXPECT_TRUE(back == bytes);
-    ASSERT_TRUE(peer.write_all("?"));
-    EXPECT_EQ(peer.read_n(6), " 176 \n");  // CTS, DSR and carrier: someone is there
     finish(peer, run);
 }
 
@@ -164,11 +167,12 @@ TEST(SerialOptions, MalformedOrUnusableSpecsStopBeforeTheRun) {
     const std::string program = assemble_serial_program("echo.vas", dir);
     ASSERT_FALSE(program.empty());
     const struct { std::string option; const char* message; } cases[] = {
-        {"--com1=", "--com1= wants"},
+        {"--com1=", "--com1=: wants"},
         {"--com2=tcp:nohostport", "tcp: wants HOST:PORT"},
         {"--com1=listen:", "listen: wants"},
         {"--com1=" + dir + "/missing", "No such file"},
         {"--com1=/dev/null", "not a serial device"},
+        {"--com2=pty:" + program, "no symbolic link"},  // a file at the link's path is never removed
     };
     for (const auto& c : cases) {
         const ProcessResult r = run_process(std::string(VEX_RUNVEX) + " --frontend=headless " + shell_quote(c.option) +
@@ -176,6 +180,7 @@ TEST(SerialOptions, MalformedOrUnusableSpecsStopBeforeTheRun) {
         EXPECT_EQ(r.exit_status, 2) << c.option;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.option << ": " << r.err;
     }
+    EXPECT_FALSE(read_file(program).empty());
 }
 
 }  // namespace
