@@ -218,7 +218,7 @@ DosError DriveTable::resolve(std::string_view dos_path, ResolvedPath& out) const
         if (!found) {
             const auto index = cache_.get(held.get());
             if (const FolderName* e = index ? index->find(name) : nullptr) {
-                found = fstatat(held.get(), e->host.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(st.st_mode);
+                found = fstatat(held.get(), e->host.data(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(st.st_mode);
                 if (found) host = e->host;
             }
         }

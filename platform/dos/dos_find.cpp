@@ -69,7 +69,7 @@ DosError find_next(FindState& state, FoundEntry& found) {
         if (!mask_admits(state.mask, listed_attributes(n)) || !pattern_matches(state.pattern, n.dos)) continue;
         // Only a match is examined: its read-only bit, size and time.
         struct stat st {};
-        if (fstatat(state.folder->get(), n.host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(st.st_mode)) {
+        if (fstatat(state.folder->get(), n.host.data(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(st.st_mode)) {
             continue;  // gone, or replaced by a link, since the listing
         }
         const uint8_t attr = dos_attributes(n.host, st.st_mode);

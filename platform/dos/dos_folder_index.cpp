@@ -71,7 +71,7 @@ int case_rank(std::string_view host) {
     return !lower ? 0 : !upper ? 1 : 2;
 }
 
-bool owns_before(const std::string& a, const std::string& b) {
+bool owns_before(std::string_view a, std::string_view b) {
     const int ra = case_rank(a), rb = case_rank(b);
     return ra != rb ? ra < rb : a < b;
 }
@@ -91,7 +91,22 @@ void NameSlots::insert(uint32_t hash, uint32_t entry) {
     slots_[at] = entry + 1;
 }
 
-void FolderIndex::add(FolderName name) { names_.push_back(std::move(name)); }
+void FolderIndex::add(std::string_view host, bool directory, bool regular) {
+    pending_.push_back({static_cast<uint32_t>(store_.size()), static_cast<uint32_t>(host.size()), directory, regular});
+    store_.insert(store_.end(), host.begin(), host.end());
+    store_.push_back('\0');
+}
+
+void FolderIndex::finish() {
+    names_.resize(pending_.size());
+    for (size_t i = 0; i < pending_.size(); ++i) {
+        const Pending& p = pending_[i];
+        names_[i].host = std::string_view(store_.data() + p.at, p.length);
+        names_[i].directory = p.directory;
+        names_[i].regular = p.regular;
+    }
+    pending_ = {};
+}
 
 // The table by host name is made when a look-up first needs it, and again
 // after the entries moved: a search alone never needs it.
@@ -262,20 +277,10 @@ void FolderIndex::make_dos_names() const {
         if (a.first != b.first) return a.first < b.first;
         return names_[a.second].dos < names_[b.second].dos;
     });
-    // The entries are then laid out in that order, their host names copied
-    // afresh so that they too lie in it: a search walks the folder in DOS
-    // order, and over a large folder scattered entries cost it more than
-    // reading them did. The table by host name is made again for the new
-    // places when it is next needed.
+    // The entries are then laid out in that order: a search walks the
+    // folder in DOS order. Their host names stay where they were read.
     std::vector<FolderName> sorted(count);
-    for (uint32_t k = 0; k < count; ++k) {
-        FolderName& from = names_[order[k].second];
-        FolderName& to = sorted[k];
-        to.host.assign(from.host);
-        to.dos = std::move(from.dos);
-        to.directory = from.directory;
-        to.regular = from.regular;
-    }
+    for (uint32_t k = 0; k < count; ++k) sorted[k] = std::move(names_[order[k].second]);
     names_ = std::move(sorted);
     hosts_indexed_ = false;
 }
@@ -305,13 +310,10 @@ std::shared_ptr<const FolderIndex> read_folder_index(int dir_fd) {
         }
         // Links are never followed, so they are not shown either.
         if (type == DT_LNK) continue;
-        FolderName n;
-        n.host = host;
-        n.directory = type == DT_DIR;
-        n.regular = type == DT_REG;
-        index->add(std::move(n));
+        index->add(host, type == DT_DIR, type == DT_REG);
     }
     closedir(dir);
+    index->finish();
     return index;
 }
 

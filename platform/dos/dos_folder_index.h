@@ -24,7 +24,7 @@
 namespace vex::platform {
 
 struct FolderName {
-    std::string host;  // the name on the host (UTF-8)
+    std::string_view host;  // the name on the host (UTF-8), NUL-terminated: it lies in its index
     std::string dos;   // upper-case 8.3 in code page 437: the plain form or a stable alias
     bool directory = false;
     bool regular = false;  // neither: a device, pipe or socket
@@ -53,6 +53,10 @@ private:
 
 class FolderIndex {
 public:
+    FolderIndex() = default;
+    FolderIndex(const FolderIndex&) = delete;  // its names point into its own store
+    FolderIndex& operator=(const FolderIndex&) = delete;
+
     dev_t device = 0;
     ino_t inode = 0;
     timespec mtime{};
@@ -74,8 +78,10 @@ public:
         return names_[k];
     }
 
-    // Host names as read; `names` and the look-ups above are made from them.
-    void add(FolderName name);
+    // Host names as read, then finish() once they all are: the look-ups
+    // above are made from them.
+    void add(std::string_view host, bool directory, bool regular);
+    void finish();
 
 private:
     // Makes the DOS names and lays the entries out in their order; entries
@@ -85,6 +91,14 @@ private:
     const FolderName* find_folded(std::string_view host) const;
     const FolderName* find_dos(const std::string& dos) const;
 
+    // The host names side by side, each with its NUL, in the order read:
+    // one allocation for the folder, not one a name.
+    std::vector<char> store_;
+    struct Pending {
+        uint32_t at, length;
+        bool directory, regular;
+    };
+    std::vector<Pending> pending_;
     mutable std::vector<FolderName> names_;  // as read; in DOS order once named
     mutable std::vector<uint32_t> folded_hash_;  // per entry: hash of its host name in upper case
     mutable NameSlots by_folded_host_;

@@ -51,7 +51,7 @@ struct Listing {
     std::string names() {
         std::string s;
         const auto i = index();
-        for (size_t k = 0; k < i->size(); ++k) s += i->in_dos_order(k).dos + "=" + i->in_dos_order(k).host + " ";
+        for (size_t k = 0; k < i->size(); ++k) s += i->in_dos_order(k).dos + "=" + std::string(i->in_dos_order(k).host) + " ";
         return s;
     }
 };
@@ -78,7 +78,7 @@ TEST(DosNames, AliasesStayWhenTheFolderChanges) {
     for (const char* n : {"invoice-2024-0002.txt", "invoice-2024-0003.txt", "customer list.dat"}) l.touch(n);
     std::map<std::string, std::string> before;
     const auto old_index = l.index();
-    for (size_t k = 0; k < old_index->size(); ++k) before[old_index->in_dos_order(k).host] = old_index->in_dos_order(k).dos;
+    for (size_t k = 0; k < old_index->size(); ++k) before[std::string(old_index->in_dos_order(k).host)] = old_index->in_dos_order(k).dos;
     // Names that compete for the same short form come and go around them.
     l.touch("invoice-2024-0001.txt");
     l.touch("INVOICE-2024-0002.TXT");
@@ -87,8 +87,8 @@ TEST(DosNames, AliasesStayWhenTheFolderChanges) {
     const auto new_index = l.index();
     for (size_t k = 0; k < new_index->size(); ++k) {
         const FolderName& n = new_index->in_dos_order(k);
-        if (before.count(n.host)) {
-            EXPECT_EQ(n.dos, before[n.host]) << n.host;
+        if (const auto it = before.find(std::string(n.host)); it != before.end()) {
+            EXPECT_EQ(n.dos, it->second) << n.host;
         }
     }
 }
@@ -108,7 +108,7 @@ TEST(DosNames, NamesCompetingForAnAliasEachGetTheirOwn) {
     const auto aliases = [&] {
         std::map<std::string, std::string> by_host;
         const auto i = l.index();
-        for (size_t k = 0; k < i->size(); ++k) by_host[i->in_dos_order(k).host] = i->in_dos_order(k).dos;
+        for (size_t k = 0; k < i->size(); ++k) by_host[std::string(i->in_dos_order(k).host)] = i->in_dos_order(k).dos;
         return by_host;
     };
     const auto first = aliases();
