@@ -10,6 +10,8 @@
 namespace vex::platform {
 namespace {
 
+constexpr size_t kFetchAhead = 8;
+
 // DOS returns hidden, system and directory entries only when the mask asks
 // for them; read-only and archive entries always. A mask of exactly the
 // volume bit asks for the volume label alone, which host folders do not have.
@@ -65,6 +67,11 @@ DosError find_next(FindState& state, FoundEntry& found) {
     }
     const FolderIndex& listing = *state.listing;
     while (state.next < listing.size()) {
+        // The host names lie in the order the folder was read, not in this
+        // one: fetching a few ahead hides their scattered places.
+        if (state.next + kFetchAhead < listing.size()) {
+            __builtin_prefetch(listing.in_dos_order(state.next + kFetchAhead).host.data());
+        }
         const FolderName& n = listing.in_dos_order(state.next++);
         if (!mask_admits(state.mask, listed_attributes(n)) || !pattern_matches(state.pattern, n.dos)) continue;
         // Only a match is examined: its read-only bit, size and time.
