@@ -12,6 +12,10 @@
 namespace vex::platform {
 namespace {
 
+// How many entries ahead a walk in scattered order asks for the memory it
+// will need: enough to cover a fetch from main memory.
+constexpr uint32_t kFetchAhead = 8;
+
 // How long after its last change a folder's index is not trusted: a second
 // change within the file system's clock tick could leave the same time.
 // File systems that keep whole seconds get a longer wait.
@@ -74,6 +78,32 @@ int case_rank(std::string_view host) {
 bool owns_before(std::string_view a, std::string_view b) {
     const int ra = case_rank(a), rb = case_rank(b);
     return ra != rb ? ra < rb : a < b;
+}
+
+// A stable sort by the 64-bit key, sixteen bits at a time from the lowest;
+// a digit that every key shares costs one counting pass and no move.
+// Folders of thousands of names sort several times faster than with
+// comparisons.
+void sort_by_key(std::vector<std::pair<uint64_t, uint32_t>>& items) {
+    if (items.size() < 256) {
+        std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        return;
+    }
+    std::vector<std::pair<uint64_t, uint32_t>> other(items.size());
+    std::vector<uint32_t> counts(1 << 16);
+    for (int shift = 0; shift < 64; shift += 16) {
+        std::fill(counts.begin(), counts.end(), 0);
+        for (const auto& it : items) ++counts[(it.first >> shift) & 0xFFFF];
+        if (counts[(items[0].first >> shift) & 0xFFFF] == items.size()) continue;
+        uint32_t at = 0;
+        for (uint32_t& c : counts) {
+            const uint32_t n = c;
+            c = at;
+            at += n;
+        }
+        for (const auto& it : items) other[counts[(it.first >> shift) & 0xFFFF]++] = it;
+        items.swap(other);
+    }
 }
 
 }  // namespace
@@ -211,22 +241,32 @@ void FolderIndex::make_dos_names() const {
     }
 
     // Each name's first alias candidate, made in the order the names were
-    // read (their bytes lie in that order in memory), held where nobody
-    // holds it yet.
+    // read (their bytes lie in that order in memory). All are made first, so
+    // that the table's slot for each is fetched a few names ahead of its
+    // probe; then each is held where nobody holds it yet.
+    std::vector<uint8_t> needs_alias(count, 0);
+    std::vector<uint32_t> first_hash(count, 0);
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!names_[i].dos.empty()) continue;
+        needs_alias[i] = 1;
+        names_[i].dos = short_alias(names_[i].host, 0);
+        first_hash[i] = name_hash(names_[i].dos);
+    }
     std::vector<uint32_t> contested;
     std::vector<std::string> contested_first;
     std::vector<uint8_t> holds_first(count, 0);
     for (uint32_t i = 0; i < count; ++i) {
-        if (!names_[i].dos.empty()) continue;
-        std::string alias = short_alias(names_[i].host, 0);
-        const uint32_t h = name_hash(alias);
+        if (i + kFetchAhead < count && needs_alias[i + kFetchAhead]) taken.fetch(first_hash[i + kFetchAhead]);
+        if (!needs_alias[i]) continue;
+        const uint32_t h = first_hash[i];
+        const std::string& alias = names_[i].dos;
         int64_t holder = -1;
+        // A name after this one holds only its candidate, not a place yet.
         taken.probe(h, [&](uint32_t j) {
-            if (dos_hash[j] == h && names_[j].dos == alias) holder = j;
+            if (dos_hash[j] == h && (j < i || !needs_alias[j]) && names_[j].dos == alias) holder = j;
             return holder >= 0;
         });
         if (holder < 0) {
-            names_[i].dos = std::move(alias);
             dos_hash[i] = h;
             holds_first[i] = 1;
             taken.insert(h, i);
@@ -241,7 +281,8 @@ void FolderIndex::make_dos_names() const {
             contested_first.push_back(names_[j].dos);
         }
         contested.push_back(i);
-        contested_first.push_back(std::move(alias));
+        contested_first.push_back(std::move(names_[i].dos));
+        names_[i].dos.clear();
     }
     for (const uint32_t i : contested) names_[i].dos.clear();  // their slots stay, matching nothing
     std::vector<std::pair<uint64_t, uint32_t>> order_of_contest(contested.size());
@@ -273,14 +314,23 @@ void FolderIndex::make_dos_names() const {
     // Ordered by DOS name: first by the leading eight bytes as one number.
     std::vector<std::pair<uint64_t, uint32_t>> order(count);
     for (uint32_t i = 0; i < count; ++i) order[i] = {leading_bytes(names_[i].dos), i};
-    std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
-        if (a.first != b.first) return a.first < b.first;
-        return names_[a.second].dos < names_[b.second].dos;
-    });
+    sort_by_key(order);
+    for (size_t run = 0; run < count;) {  // names that share the leading bytes, by the whole name
+        size_t end = run + 1;
+        while (end < count && order[end].first == order[run].first) ++end;
+        if (end - run > 1) {
+            std::sort(order.begin() + static_cast<ptrdiff_t>(run), order.begin() + static_cast<ptrdiff_t>(end),
+                      [&](const auto& a, const auto& b) { return names_[a.second].dos < names_[b.second].dos; });
+        }
+        run = end;
+    }
     // The entries are then laid out in that order: a search walks the
     // folder in DOS order. Their host names stay where they were read.
     std::vector<FolderName> sorted(count);
-    for (uint32_t k = 0; k < count; ++k) sorted[k] = std::move(names_[order[k].second]);
+    for (uint32_t k = 0; k < count; ++k) {
+        if (k + kFetchAhead < count) __builtin_prefetch(&names_[order[k + kFetchAhead].second]);
+        sorted[k] = std::move(names_[order[k].second]);
+    }
     names_ = std::move(sorted);
     hosts_indexed_ = false;
 }

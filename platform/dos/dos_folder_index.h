@@ -35,6 +35,10 @@ class NameSlots {
 public:
     void reset(size_t entries);
     void insert(uint32_t hash, uint32_t entry);
+    // Asks for the memory of the slot of `hash` ahead of a probe.
+    void fetch(uint32_t hash) const {
+        if (!slots_.empty()) __builtin_prefetch(&slots_[hash & mask_]);
+    }
     // Calls visit(entry) for every entry stored under a hash that shares its
     // slot chain with `hash`, until visit returns true.
     template <class Visit>
