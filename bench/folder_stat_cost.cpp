@@ -12,8 +12,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -37,8 +37,8 @@ int main(int argc, char** argv) {
         struct stat st {};
         for (const std::string& n : names) fstatat(fd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW);
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
-        const double took = static_cast<double>(end.tv_sec - start.tv_sec) * 1e9 +
-                            static_cast<double>(end.tv_nsec - start.tv_nsec);
+        const double took =
+            static_cast<double>(end.tv_sec - start.tv_sec) * 1e9 + static_cast<double>(end.tv_nsec - start.tv_nsec);
         passes.push_back(took / static_cast<double>(names.size()));
     }
     std::sort(passes.begin(), passes.end());

@@ -171,14 +171,20 @@ def main():
             if args.search_size not in sizes:
                 log(f"folder of {args.search_size} other files")
                 make_folder(folder, args.search_size)
-            loop_time = median_time(runvex, exes["search_loop"], folder, args.runs, args.timeout, entries)
             empty_stats = stat_calls(runvex, exes["empty"], folder, args.timeout)
-            t = median_time(runvex, exes["search"], folder, args.runs, args.timeout, entries)
             stats = stat_calls(runvex, exes["search"], folder, args.timeout)
-            call_ns = float(subprocess.run([stat_cost, folder], capture_output=True, text=True,
-                                           check=True).stdout)
-            search_row = (entries, t, max(0.0, t - loop_time) / entries,
-                          None if stats is None else (stats - empty_stats) / entries, call_ns * 1e-9)
+            # The loop, the search and what a status call costs are measured
+            # side by side in each round, so that a busy moment of the
+            # machine weighs on all three alike; the medians count.
+            loops, searches, calls = [], [], []
+            for _ in range(args.runs):
+                loops.append(median_time(runvex, exes["search_loop"], folder, 1, args.timeout, entries))
+                searches.append(median_time(runvex, exes["search"], folder, 1, args.timeout, entries))
+                calls.append(float(subprocess.run([stat_cost, folder], capture_output=True, text=True,
+                                                  check=True).stdout) * 1e-9)
+            search_row = (entries, statistics.median(searches),
+                          statistics.median(max(0.0, t - l) / entries for t, l in zip(searches, loops)),
+                          None if stats is None else (stats - empty_stats) / entries, statistics.median(calls))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

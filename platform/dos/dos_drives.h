@@ -38,7 +38,7 @@ struct ResolvedPath {
     std::string name;
     bool exists = false;                  // the path names an existing entry
     bool is_directory = false;
-    unsigned mode = 0;                    // host mode of an existing entry
+    unsigned mode = 0;  // host mode of an existing entry
     // The host path, for messages and tests only: it is never opened.
     std::string shown_path;
 };

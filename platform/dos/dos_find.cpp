@@ -41,9 +41,9 @@ DosError find_first(const DriveTable& drives, std::string_view pattern, uint8_t 
     const DosError e = drives.resolve(dir_path, dir);
     if (e != DosError::kNone || !dir.exists || !dir.is_directory) return DosError::kPathNotFound;
     auto folder = std::make_shared<UniqueFd>(
-        dir.name.empty() ? std::move(dir.folder)
-                         : UniqueFd(open_beneath(dir.folder.get(), dir.name, O_PATH | O_DIRECTORY, 0,
-                                                 drives.beneath_mode())));
+        dir.name.empty()
+            ? std::move(dir.folder)
+            : UniqueFd(open_beneath(dir.folder.get(), dir.name, O_PATH | O_DIRECTORY, 0, drives.beneath_mode())));
     if (!folder->valid()) return DosError::kPathNotFound;
     state.listing = drives.folder_cache().get(folder->get());
     if (!state.listing) return DosError::kPathNotFound;

@@ -18,10 +18,10 @@ namespace vex::platform {
 
 struct FindState {
     bool active = false;
-    std::shared_ptr<const UniqueFd> folder;       // the folder searched
-    std::shared_ptr<const FolderIndex> listing;   // its names when the search began
-    int dots_left = 0;                            // "." and ".." still to offer
-    size_t next = 0;                              // the next entry of the listing
+    std::shared_ptr<const UniqueFd> folder;      // the folder searched
+    std::shared_ptr<const FolderIndex> listing;  // its names when the search began
+    int dots_left = 0;                           // "." and ".." still to offer
+    size_t next = 0;                             // the next entry of the listing
     NamePattern pattern;
     uint8_t mask = 0;
 };

@@ -178,9 +178,9 @@ const FolderName* FolderIndex::find(std::string_view dos_component) const {
     // aliases, which all hold a '~'. A name with a character beyond ASCII
     // may reach its host name only through its DOS form (several host
     // characters can share one byte).
-    const bool needs_dos_names = named_ || dos_component.find('~') != std::string_view::npos ||
-                                 std::any_of(dos_component.begin(), dos_component.end(),
-                                             [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
+    const bool needs_dos_names =
+        named_ || dos_component.find('~') != std::string_view::npos ||
+        std::any_of(dos_component.begin(), dos_component.end(), [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
     if (needs_dos_names) {
         make_dos_names();
         if (const FolderName* n = find_dos(dos_upper(dos_component))) return n;
@@ -372,8 +372,8 @@ std::shared_ptr<const FolderIndex> FolderCache::get(int dir_fd) {
     if (fstat(dir_fd, &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
     const auto key = std::make_pair(st.st_dev, st.st_ino);
     ++clock_;
-    if (auto it = held_.find(key); it != held_.end() && it->second.settled &&
-                                   same_time(it->second.index->mtime, st.st_mtim)) {
+    if (auto it = held_.find(key);
+        it != held_.end() && it->second.settled && same_time(it->second.index->mtime, st.st_mtim)) {
         it->second.used = clock_;
         return it->second.index;
     }

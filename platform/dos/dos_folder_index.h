@@ -25,7 +25,7 @@ namespace vex::platform {
 
 struct FolderName {
     std::string_view host;  // the name on the host (UTF-8), NUL-terminated: it lies in its index
-    std::string dos;   // upper-case 8.3 in code page 437: the plain form or a stable alias
+    std::string dos;        // upper-case 8.3 in code page 437: the plain form or a stable alias
     bool directory = false;
     bool regular = false;  // neither: a device, pipe or socket
 };
@@ -103,7 +103,7 @@ private:
         bool directory, regular;
     };
     std::vector<Pending> pending_;
-    mutable std::vector<FolderName> names_;  // as read; in DOS order once named
+    mutable std::vector<FolderName> names_;      // as read; in DOS order once named
     mutable std::vector<uint32_t> folded_hash_;  // per entry: hash of its host name in upper case
     mutable NameSlots by_folded_host_;
     mutable bool named_ = false;

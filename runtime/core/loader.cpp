@@ -303,8 +303,9 @@ void load_program(Runtime& rt, const std::string& path, LoadMode mode) {
     if (path.empty()) loader_error(rt, 235, {}, "no program file was given (runvex --help shows how to start one)");
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        loader_error(rt, 235, path,
-                     errno == ENOENT ? std::string("no such file") : std::string("cannot be opened: ") + std::strerror(errno));
+        loader_error(
+            rt, 235, path,
+            errno == ENOENT ? std::string("no such file") : std::string("cannot be opened: ") + std::strerror(errno));
     }
     struct Closer {
         int fd;

@@ -3,10 +3,10 @@
 // globals, so many programs can run in one process.
 #pragma once
 #include <array>
-#include <functional>
 #include <cstdint>
-#include <string>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/machine.h"

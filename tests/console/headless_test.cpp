@@ -1,6 +1,6 @@
 // The headless front end: key scripts, and runvex as a filter with dumps.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 

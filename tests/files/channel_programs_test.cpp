@@ -37,7 +37,12 @@ TEST(LineInput, FilesMadeByOtherTools) {
 }
 
 TEST(LineInput, WithTextLinesAnyALoneLfEndsTheLine) {
-    const struct { const char* what; std::string bytes; const char* lines; int count; } cases[] = {
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* lines;
+        int count;
+    } cases[] = {
         {"LF-only text", "AB\nCD\n", "AB|CD|", 2},
         {"blank LF lines come back empty", "A\n\nB\n", "A||B|", 3},
         {"CR LF stays one line end", "A\r\nB\r\n", "A|B|", 2},

@@ -40,10 +40,10 @@ struct DriveRun {
 
     std::string exe(const std::string& program) {
         const std::string out = work + "/" + program + ".exe";
-        const auto r = run_process(std::string(VEX_VEXASM) + " " +
-                                   shell_quote(std::string(VEX_SOURCE_DIR) + "/tests/programs/files/" + program +
-                                               ".vas") +
-                                   " -o " + shell_quote(out));
+        const auto r =
+            run_process(std::string(VEX_VEXASM) + " " +
+                        shell_quote(std::string(VEX_SOURCE_DIR) + "/tests/programs/files/" + program + ".vas") +
+                        " -o " + shell_quote(out));
         EXPECT_EQ(r.exit_status, 0) << r.err;
         return out;
     }

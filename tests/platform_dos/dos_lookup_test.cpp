@@ -82,7 +82,10 @@ TEST_F(LookupFixture, ChangesByAnotherProcessAreSeenAtTheNextLookUp) {
     EXPECT_EQ(found("SUMMARY.DAT"), "");
     EXPECT_EQ(found(short_alias("Yearly Report.dat", 0)), "");
     // A folder on the way changes the same way.
-    elsewhere([&] { mkdir((c + "/Archive").c_str(), 0777); test::write_file(c + "/Archive/old.txt", "o"); });
+    elsewhere([&] {
+        mkdir((c + "/Archive").c_str(), 0777);
+        test::write_file(c + "/Archive/old.txt", "o");
+    });
     EXPECT_EQ(found("ARCHIVE\\OLD.TXT"), "old.txt");
     elsewhere([&] { std::rename((c + "/Archive").c_str(), (c + "/Attic").c_str()); });
     EXPECT_EQ(found("ARCHIVE\\OLD.TXT"), "");
@@ -95,12 +98,15 @@ TEST_F(LookupFixture, NamesDifferingOnlyInCase) {
         std::vector<const char*> hosts;
         std::vector<std::pair<const char*, const char*>> asked;  // DOS name -> host found
     } cases[] = {
-        {"the upper-case host owns the DOS name", {"DATA.TXT", "Data.txt", "data.txt"},
+        {"the upper-case host owns the DOS name",
+         {"DATA.TXT", "Data.txt", "data.txt"},
          {{"DATA.TXT", "DATA.TXT"}, {"data.txt", "data.txt"}, {"Data.Txt", "DATA.TXT"}}},
-        {"then the lower-case one", {"Data.txt", "data.txt"},
+        {"then the lower-case one",
+         {"Data.txt", "data.txt"},
          {{"DATA.TXT", "data.txt"}, {"Data.txt", "Data.txt"}, {"DaTa.TxT", "data.txt"}}},
         {"then the first by bytes", {"daTa.txt", "Data.txt"}, {{"DATA.TXT", "Data.txt"}, {"data.txt", "Data.txt"}}},
-        {"long names alike", {"Annual Report.doc", "annual report.doc"},
+        {"long names alike",
+         {"Annual Report.doc", "annual report.doc"},
          {{"ANNUAL REPORT.DOC", "annual report.doc"}, {"Annual Report.DOC", "annual report.doc"}}},
     };
     for (const auto& k : cases) {

@@ -1,6 +1,6 @@
 // 8.3 names, short aliases and the folder index.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,7 +51,8 @@ struct Listing {
     std::string names() {
         std::string s;
         const auto i = index();
-        for (size_t k = 0; k < i->size(); ++k) s += i->in_dos_order(k).dos + "=" + std::string(i->in_dos_order(k).host) + " ";
+        for (size_t k = 0; k < i->size(); ++k)
+            s += i->in_dos_order(k).dos + "=" + std::string(i->in_dos_order(k).host) + " ";
         return s;
     }
 };
@@ -78,7 +79,8 @@ TEST(DosNames, AliasesStayWhenTheFolderChanges) {
     for (const char* n : {"invoice-2024-0002.txt", "invoice-2024-0003.txt", "customer list.dat"}) l.touch(n);
     std::map<std::string, std::string> before;
     const auto old_index = l.index();
-    for (size_t k = 0; k < old_index->size(); ++k) before[std::string(old_index->in_dos_order(k).host)] = old_index->in_dos_order(k).dos;
+    for (size_t k = 0; k < old_index->size(); ++k)
+        before[std::string(old_index->in_dos_order(k).host)] = old_index->in_dos_order(k).dos;
     // Names that compete for the same short form come and go around them.
     l.touch("invoice-2024-0001.txt");
     l.touch("INVOICE-2024-0002.TXT");
@@ -151,10 +153,13 @@ TEST(DosNames, LinksAreNotListed) {
 }
 
 TEST(DosNames, AttributesFromThePermissionBits) {
-    const struct { const char* host; unsigned mode; uint8_t attr; } cases[] = {
-        {"plain.txt", S_IFREG | 0644, 0x20}, {"locked.txt", S_IFREG | 0444, 0x21},
-        {".hidden", S_IFREG | 0600, 0x22},   {"sub", S_IFDIR | 0755, 0x10},
-        {"ro", S_IFDIR | 0555, 0x11},        {"pipe", S_IFIFO | 0666, 0x04},
+    const struct {
+        const char* host;
+        unsigned mode;
+        uint8_t attr;
+    } cases[] = {
+        {"plain.txt", S_IFREG | 0644, 0x20}, {"locked.txt", S_IFREG | 0444, 0x21}, {".hidden", S_IFREG | 0600, 0x22},
+        {"sub", S_IFDIR | 0755, 0x10},       {"ro", S_IFDIR | 0555, 0x11},         {"pipe", S_IFIFO | 0666, 0x04},
         {"group.txt", S_IFREG | 0464, 0x20},  // any write bit: not read-only
     };
     for (const auto& c : cases) EXPECT_EQ(dos_attributes(c.host, c.mode), c.attr) << c.host;
@@ -168,10 +173,18 @@ TEST(DosNames, LookUpByDosNameOrAnyCase) {
     const std::string alias = short_alias("Report.Final.doc", 0);
     std::string lower_alias = alias;
     for (char& c : lower_alias) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const struct { std::string asked; const char* host; } cases[] = {
-        {"NOTES.TXT", "notes.txt"}, {"NoTeS.tXt", "notes.txt"}, {"NOTES", nullptr},
-        {alias, "Report.Final.doc"}, {lower_alias, "Report.Final.doc"}, {"report.final.DOC", "Report.Final.doc"},
-        {"*.TXT", nullptr}, {"NOTES.TX?", nullptr},
+    const struct {
+        std::string asked;
+        const char* host;
+    } cases[] = {
+        {"NOTES.TXT", "notes.txt"},
+        {"NoTeS.tXt", "notes.txt"},
+        {"NOTES", nullptr},
+        {alias, "Report.Final.doc"},
+        {lower_alias, "Report.Final.doc"},
+        {"report.final.DOC", "Report.Final.doc"},
+        {"*.TXT", nullptr},
+        {"NOTES.TX?", nullptr},
     };
     for (const auto& c : cases) {
         const FolderName* e = i->find(c.asked);

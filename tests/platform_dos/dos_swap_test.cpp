@@ -144,7 +144,8 @@ TEST_P(SwapFixture, CommandRunsOnlyInTheDrive) {
     race([&](int) {
         if (std::chrono::steady_clock::now() > deadline) return;  // each command is a fork: fewer rounds
         std::string shown;
-        if (dos.run_command("cat marker", [&](std::string_view s) { shown.append(s); }, nullptr)) {
+        if (dos.run_command(
+                "cat marker", [&](std::string_view s) { shown.append(s); }, nullptr)) {
             EXPECT_EQ(shown, "inside\r\n");
             ++ran;
         }
