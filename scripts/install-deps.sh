@@ -25,6 +25,8 @@ FUZZ_PACKAGES+=(clang-format)
 TEST_PACKAGES=(python3 imagemagick tmux socat man-db groff-base)
 # Sound: sox makes the sound files the tests play and measures what was heard.
 TEST_PACKAGES+=(sox)
+# python3-pil: a second reader and writer of BMP files for the screen image tests.
+TEST_PACKAGES+=(python3-pil)
 
 want=("${BUILD_PACKAGES[@]}" "${FONT_AND_PICTURE_PACKAGES[@]}")
 if [ "${1:-}" != "--build-only" ]; then
