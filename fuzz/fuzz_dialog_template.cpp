@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 5) return 0;
     // The first byte picks the screen, the next four place the box (scaled
     // to pixels on a graphics screen); the rest are the template's lines.
-    static constexpr int16_t kModes[] = {0, 9, 12, 1000};
-    const int16_t mode = kModes[data[0] & 3];
+    static constexpr int16_t kModes[] = {0, 9, 12, 1000, 2, 8};
+    const int16_t mode = kModes[data[0] % 6];
     const int scale = mode == 0 ? 1 : 4;
     const int x = static_cast<int8_t>(data[1]) * scale, y = static_cast<int8_t>(data[2]) * scale;
     const int w = static_cast<int8_t>(data[3]) * scale, h = static_cast<int8_t>(data[4]) * scale;

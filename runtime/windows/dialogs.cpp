@@ -136,6 +136,7 @@ struct Dialog {
     void list_key(int i, int k);
     void list_mouse(int i);
     void list_mouse_pixels(int i, int column, int row);
+    void repeat_held_press();
     void run_editor(int i, uint16_t& ended);
     void loop();
 };
@@ -394,6 +395,14 @@ void Dialog::list_key(int i, int k) {
     draw_list_rows(rt, i);
 }
 
+// A press held on a list's arrow is reported again, so the list goes on
+// scrolling until it is released. Not while keys wait: the press is read
+// before them, and the host, which would bring the release, is polled only
+// once they are read.
+void Dialog::repeat_held_press() {
+    if (!rt.machine.keyboard.waiting()) control_click_check(rt, true);
+}
+
 // A click on a focused list: its arrows scroll it, a row selects its entry.
 void Dialog::list_mouse(int i) {
     ItemText& t = d.texts[i];
@@ -415,14 +424,14 @@ void Dialog::list_mouse(int i) {
         if (t.top > 0) --t.top;
         draw_list_rows(rt, i);
         take_over_selection(rt, i);
-        control_click_check(rt, true);
+        repeat_held_press();
     } else if (row > f0 + rows && arrow_column) {
         // The down arrow is drawn on the bottom edge, below the last row.
         t.selection = kNoSelection;
         if (t.top + rows < t.count) ++t.top;
         draw_list_rows(rt, i);
         take_over_selection(rt, i);
-        control_click_check(rt, true);
+        repeat_held_press();
     } else if (row > f0 && row <= f0 + rows) {
         const int entry = row - f0 - 1 + t.top;
         // An entry past the last one selects nothing.
@@ -448,13 +457,13 @@ void Dialog::list_mouse_pixels(int i, int column, int row) {
         if (t.top > 0) --t.top;
         draw_list_rows(rt, i);
         take_over_selection(rt, i);
-        control_click_check(rt, true);
+        repeat_held_press();
     } else if (row >= f0 + (rows - 1) * r && arrow_column) {
         t.selection = kNoSelection;
         if (t.top + rows < t.count) ++t.top;
         draw_list_rows(rt, i);
         take_over_selection(rt, i);
-        control_click_check(rt, true);
+        repeat_held_press();
     } else if (row > f0 && row < f0 + rows * r) {
         const int entry = (row - f0) / r + t.top;
         if (entry < t.count) t.selection = static_cast<int16_t>(entry);

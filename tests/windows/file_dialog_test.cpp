@@ -112,6 +112,27 @@ TEST(FileDialog, ListsOfTheTreeAndAPatternTyped) {
     EXPECT_EQ(back.rt.machine.dos.current_directory_text(), "C:\\");
 }
 
+TEST(FileDialog, APressHeldOnAListArrowWhileAKeyWaitsEnds) {
+    // The press on the file list's down arrow is read before the key that
+    // waits; repeating it for ever would hide its release. Run apart, so a
+    // dialog that never ends fails by the timeout instead of hanging here.
+    const std::string dir = make_temp_dir();
+    for (int i = 0; i < 40; ++i) write_file(dir + "/F" + std::to_string(100 + i) + ".TXT", "");
+    const std::string exe = make_temp_dir() + "/dialogs.exe";
+    const ProcessResult built = run_process(std::string(VEX_VEXASM) + " " + VEX_SOURCE_DIR +
+                                            "/tests/programs/windows/dialogs.vas -o " + shell_quote(exe));
+    ASSERT_EQ(built.exit_status, 0) << built.out << built.err;
+    const std::string keys = "{WaitText filename}{Tab}{Wait 50}x" + mouse_at(17, 19) + "{Click}{Tab}{Enter}";
+    const ProcessResult r =
+        run_process("timeout -k 5 20 " + std::string(VEX_RUNVEX) +
+                    " --frontend=headless --mouse --clock=virtual --mirror=off --drive=C:" + shell_quote(dir) +
+                    " --keys=" + shell_quote(keys) + " --dump-screen=" + shell_quote(dir + "/screen.txt") + " " +
+                    shell_quote(exe) + " open");
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    // The dialog ended with OK and put the screen back.
+    EXPECT_EQ(read_file(dir + "/screen.txt").find("filename"), std::string::npos);
+}
+
 TEST(FileDialog, AFolderOfThousandsListsWhatFitsAndScrolls) {
     const std::string dir = make_temp_dir();
     for (int i = 0; i < 3000; ++i) write_file(dir + "/F" + std::to_string(10000 + i) + ".TXT", "");

@@ -359,6 +359,24 @@ const std::string kBox =
     "    msgbox #\"Hello\", #\"Title\", #1\n"
     "    let dialogitem(#1), s:r1\n    let dialogitem(#2), s:r2\n";
 
+TEST(GraphicsMenu, ButtonsAndDialogsSitBelowTheBar) {
+    for (const int mode : {12, 1000}) {
+        const std::string what = "mode " + std::to_string(mode);
+        // A button given at y 0 starts on the first row under the bar.
+        GfxRun button(on_screen(mode, kMenu + "    button #\"B\", #66, #0, #1, #0, #100, #0, #40, #20, #14, #1\n"));
+        ASSERT_EQ(button.result.error_code, 0) << what << button.err;
+        const int bar = button.rt.console.origins.menu_height;
+        ASSERT_GT(bar, 0) << what;
+        EXPECT_EQ(button.rt.ui.controls.slots[0].y, bar) << what;
+        EXPECT_EQ(pixel(button, 100, bar), 1) << what;
+        EXPECT_EQ(pixel(button, 100, bar - 1), 15) << what;  // the bar's bottom edge untouched
+        // The message box moves down by the bar's height: its top edge at 48 + bar.
+        GfxRun box(on_screen(mode, kMenu + kBox));
+        EXPECT_EQ(pixel(box, 200, 48 + bar), 7) << what;
+        EXPECT_NE(pixel(box, 200, 48), 7) << what;
+    }
+}
+
 TEST(GraphicsDialog, MessageBoxButtonsByKeysAndMouseAndTheScreenPutBack) {
     const struct Case {
         int mode;
