@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "host/window/window_machine.h"
 #include "tools/disasm/lister.h"
 
 namespace vex::host {
@@ -19,6 +20,9 @@ constexpr const char* kUsage =
     "  --help                 this text\n"
     "  --version              the runtime's version\n"
     "  --list                 print FILE as a listing in the assembly language instead of running it\n"
+    "  --frontend=auto        who shows the run: a window when a display opens, else the terminal when\n"
+    "                         standard output is one, else headless (a key script or a screen dump\n"
+    "                         chooses headless); --frontend=window, terminal or headless insists\n"
     "  --free-memory=BYTES    far memory the emulated DOS reports free (default 600000)\n"
     "  --max-statements=N     end the run after N statements (exit status 124)\n"
     "  --trace                print each statement as it runs\n";
@@ -52,6 +56,16 @@ bool parse_command_line(const std::vector<std::string_view>& args, CommandLine& 
             positional.push_back(arg);
             continue;
         }
+        if (value_of(arg, "--frontend", value)) {
+            if (!parse_front_end_name(value, cl.frontend)) {
+                problem = "--frontend is window, terminal, headless or auto";
+                return false;
+            }
+            continue;
+        }
+        const OptionParse window_option = parse_window_option(arg, cl.window, problem);
+        if (window_option == OptionParse::Bad) return false;
+        if (window_option == OptionParse::Taken) continue;
         const OptionParse terminal_option = parse_terminal_option(arg, cl.terminal, problem);
         if (terminal_option == OptionParse::Bad) return false;
         if (terminal_option == OptionParse::Taken) continue;
@@ -98,8 +112,9 @@ int run_action(const CommandLine& cl) {
     switch (cl.action) {
     case Action::Help:
         std::fputs(kUsage, stdout);
-        std::fputs(headless_options_help(), stdout);
+        std::fputs(window_options_help(), stdout);
         std::fputs(terminal_options_help(), stdout);
+        std::fputs(headless_options_help(), stdout);
         std::fputs(platform::dos_options_usage(), stdout);
         return 0;
     case Action::Version: std::printf("runvex %s\n", VEX_VERSION); return 0;
@@ -132,20 +147,37 @@ std::unique_ptr<platform::Machine> configured(std::unique_ptr<platform::Machine>
 }  // namespace
 
 std::unique_ptr<platform::Machine> make_machine(const CommandLine& cl) {
+    const HeadlessOptions& h = cl.headless;
+    const bool headless_options = h.keys || h.keys_file || h.dump_screen || h.dump_screen_attrs || h.dump_screen_png;
+    const std::vector<FrontEndKind> candidates = front_end_candidates(cl.frontend, current_host_facts(headless_options));
+    const std::string title = "runvex " + (cl.program ? *cl.program : std::string());
     std::string problem;
-    if (use_terminal(cl.terminal, cl.headless)) {
-        auto machine = make_terminal_machine(cl.terminal, cl.headless, problem);
+    for (FrontEndKind kind : candidates) {
+        std::unique_ptr<platform::Machine> machine;
+        problem.clear();
+        switch (kind) {
+        case FrontEndKind::Window:
+            machine = make_window_machine(cl.window, cl.terminal.blink, cl.terminal.mouse, h, title, problem);
+            break;
+        case FrontEndKind::Terminal:
+            machine = make_terminal_machine(cl.terminal, h, problem);
+            if (machine) allow_move_to_window(*machine, cl.window, cl.terminal.blink, title);
+            break;
+        case FrontEndKind::Headless:
+        case FrontEndKind::Auto:
+            machine = make_headless_machine(h, problem);
+            // parse_command_line checked the script; it changed on disk since.
+            if (!machine && candidates.size() > 1) {
+                std::fprintf(stderr, "runvex: %s\n", problem.c_str());
+                machine = std::make_unique<platform::Machine>();
+            }
+            break;
+        }
         if (machine) return configured(std::move(machine), cl);
-        std::fprintf(stderr, "runvex: %s\n", problem.c_str());
-        if (cl.terminal.forced) return nullptr;
+        // Auto goes on quietly from a window that cannot open to the next.
+        if (candidates.size() == 1 || kind != FrontEndKind::Window) std::fprintf(stderr, "runvex: %s\n", problem.c_str());
     }
-    auto machine = make_headless_machine(cl.headless, problem);
-    if (!machine) {
-        // parse_command_line checked the script; it changed on disk since.
-        std::fprintf(stderr, "runvex: %s\n", problem.c_str());
-        machine = std::make_unique<platform::Machine>();
-    }
-    return configured(std::move(machine), cl);
+    return nullptr;
 }
 
 void finish_run(const CommandLine& cl, platform::Machine& machine, Runtime&) {

@@ -6,8 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "host/front_end_choice.h"
 #include "host/headless/headless_options.h"
 #include "host/terminal/terminal_options.h"
+#include "host/window/window_options.h"
 #include "platform/dos/dos_options.h"
 #include "platform/machine.h"
 #include "runtime/core/runtime.h"
@@ -21,6 +23,8 @@ struct CommandLine {
     std::optional<std::string> program;   // launcher file with the program image
     std::optional<std::string> argument;  // the program's command-line string
     RunOptions run;
+    FrontEndKind frontend = FrontEndKind::Auto;  // --frontend=window|terminal|headless|auto
+    WindowOptions window;
     TerminalOptions terminal;
     HeadlessOptions headless;             // front end, keys, dumps, printer, mouse, clock
     platform::DosOptions dos;             // drive folders, the command interpreter
@@ -33,7 +37,8 @@ bool parse_command_line(const std::vector<std::string_view>& args, CommandLine& 
 // --help, --version, --list: prints and returns the exit status.
 int run_action(const CommandLine& cl);
 
-// The machine the program runs on, with the front end the options ask for.
+// The machine the program runs on, with the front end the options ask for
+// (nullptr, with the reason on standard error, when that one cannot open).
 std::unique_ptr<platform::Machine> make_machine(const CommandLine& cl);
 
 // After the run: dumps and front-end clean-up.

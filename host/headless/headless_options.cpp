@@ -35,8 +35,7 @@ bool write_whole_file(const std::string& path, const std::string& bytes) {
 }  // namespace
 
 const char* headless_options_help() {
-    return "  --frontend=headless    no display; what the program prints is mirrored to standard output as UTF-8\n"
-           "  --keys=SCRIPT          keys to type: characters type themselves; {Enter} {Esc} {Tab} {Backspace}\n"
+    return "  --keys=SCRIPT          keys to type: characters type themselves; {Enter} {Esc} {Tab} {Backspace}\n"
            "                         {Del} {Ins} {Home} {End} {PgUp} {PgDn} {Up} {Down} {Left} {Right} {F1}..{F12}\n"
            "                         {Ctrl+X} {Alt+X} {Shift+Tab}; {Wait 500} lets 500 ms pass; {WaitText TEXT}\n"
            "                         waits for TEXT on the screen; {Mouse X Y} (driver units, 8 a cell in text\n"
@@ -56,13 +55,7 @@ const char* headless_options_help() {
 
 OptionParse parse_headless_option(std::string_view arg, HeadlessOptions& opts, std::string& problem) {
     std::string_view v;
-    if (value_of(arg, "--frontend", v)) {
-        if (v != "headless" && v != "auto") {
-            problem = "the front end '" + std::string(v) + "' is not available in this build";
-            return OptionParse::Bad;
-        }
-        opts.frontend = std::string(v);
-    } else if (value_of(arg, "--keys", v)) {
+    if (value_of(arg, "--keys", v)) {
         opts.keys = std::string(v);
     } else if (value_of(arg, "--keys-file", v)) {
         opts.keys_file = std::string(v);

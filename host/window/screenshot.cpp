@@ -1,0 +1,22 @@
+#include "host/window/screenshot.h"
+
+#include <sys/stat.h>
+
+#include "platform/video/png_file.h"
+
+namespace vex::host {
+
+std::string write_screenshot(const platform::DisplayPicture& picture, std::string& problem) {
+    constexpr int kMaxNumber = 9999;
+    for (int n = 1; n <= kMaxNumber; ++n) {
+        const std::string name = "runvex-" + std::to_string(n) + ".png";
+        struct stat st {};
+        if (::lstat(name.c_str(), &st) == 0) continue;
+        if (!platform::write_picture_png(picture, name, problem)) return {};
+        return name;
+    }
+    problem = "runvex-1.png to runvex-9999.png all exist";
+    return {};
+}
+
+}  // namespace vex::host
