@@ -1,6 +1,7 @@
 #include "runtime/core/loader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -23,7 +24,14 @@ constexpr uint8_t kVersionTag = 0x52;  // 'R'
 // Launcher, then the largest image the 16-bit counts allow, with room to spare.
 constexpr uintmax_t kMaxFileSize = 8u << 20;
 
-[[noreturn]] void loader_error(Runtime& rt, uint16_t code) {
+// The system's own "Error #N" line, and beside it on standard error what is
+// wrong in words, naming the file, for the person who started the run.
+[[noreturn]] void loader_error(Runtime& rt, uint16_t code, const std::string& source = {},
+                               const std::string& why = {}) {
+    if (!why.empty()) {
+        if (source.empty()) std::fprintf(stderr, "runvex: %s\n", why.c_str());
+        else std::fprintf(stderr, "runvex: %s: %s\n", source.c_str(), why.c_str());
+    }
     char line[32];
     std::snprintf(line, sizeof line, "Error #%u\n", code);
     rt.machine.stdio->write(line);
@@ -34,10 +42,14 @@ constexpr uintmax_t kMaxFileSize = 8u << 20;
 // Reads the image's fields; a read past the end of the file is error 235.
 class ImageReader {
 public:
-    ImageReader(Runtime& rt, const uint8_t* data, size_t size) : rt_(rt), data_(data), size_(size) {}
+    ImageReader(Runtime& rt, const uint8_t* data, size_t size, const std::string& source)
+        : rt_(rt), data_(data), size_(size), source_(source) {}
 
     const uint8_t* take(size_t n) {
-        if (n > size_ - pos_) loader_error(rt_, 235);
+        if (n > size_ - pos_)
+            loader_error(rt_, 235, source_,
+                         "the program image ends early (at byte " + std::to_string(kImageOffset + size_) +
+                             ", inside a field that starts at byte " + std::to_string(kImageOffset + pos_) + ")");
         const uint8_t* p = data_ + pos_;
         pos_ += n;
         return p;
@@ -48,11 +60,13 @@ public:
         return static_cast<uint16_t>(p[2] << 8 | p[3]);
     }
     uint8_t field_last_byte() { return take(4)[3]; }
+    const std::string& source() const { return source_; }
 
 private:
     Runtime& rt_;
     const uint8_t* data_;
     size_t size_;
+    const std::string& source_;
     size_t pos_ = 0;
 };
 
@@ -87,6 +101,10 @@ void read_constants(Runtime& rt, ImageReader& in) {
         rt.real_consts[i] = static_cast<float>(decimal_to_real(text, 13));
     }
     if (version != kVersionTag) {
+        char why[96];
+        std::snprintf(why, sizeof why, "runvex: %s%snot a program image of this runtime (version tag 0x%02X, not 0x%02X)\n",
+                      in.source().c_str(), in.source().empty() ? "" : ": ", version, kVersionTag);
+        std::fputs(why, stderr);
         rt.machine.stdio->write("Runtime library incorrect version");
         wait_for_input(rt);
         shutdown(rt);
@@ -145,13 +163,17 @@ void release_unshared(Runtime& rt) {
     }
 }
 
-void load_program_bytes(Runtime& rt, const uint8_t* file, size_t size, LoadMode mode) {
+void load_program_bytes(Runtime& rt, const uint8_t* file, size_t size, LoadMode mode, const std::string& source) {
     const bool fresh = mode == LoadMode::Fresh;
     rt.trap_mode = 0;
     console::console_reset_for_load(rt);
 
-    if (size < kImageOffset) loader_error(rt, 235);
-    ImageReader in(rt, file + kImageOffset, size - kImageOffset);
+    if (size < kImageOffset)
+        loader_error(rt, 235, source,
+                     size == 0 ? std::string("the file is empty, not a program")
+                               : "the file is too short to be a program (" + std::to_string(size) +
+                                     " bytes; a program image starts at byte " + std::to_string(kImageOffset) + ")");
+    ImageReader in(rt, file + kImageOffset, size - kImageOffset, source);
 
     in.field();  // reserved
     const uint16_t left = in.field(), top = in.field(), right = in.field(), bottom = in.field();
@@ -173,8 +195,9 @@ void load_program_bytes(Runtime& rt, const uint8_t* file, size_t size, LoadMode 
     rt.header.shared_strings = in.field();
     const uint8_t functions = in.field_last_byte();
     if (functions > rt.user_functions.size()) {
-        std::fprintf(stderr, "runvex: the program declares %u user functions; at most 20 fit\n", functions);
-        loader_error(rt, 236);
+        loader_error(rt, 236, source,
+                     "the program declares " + std::to_string(functions) + " user functions; at most " +
+                         std::to_string(rt.user_functions.size()) + " fit");
     }
     for (uint32_t f = 0; f < functions; ++f) {
         rt.user_functions[f].entry_offset = in.field();
@@ -244,18 +267,26 @@ void load_program_bytes(Runtime& rt, const uint8_t* file, size_t size, LoadMode 
 }
 
 void load_program(Runtime& rt, const std::string& path, LoadMode mode) {
+    if (path.empty()) loader_error(rt, 235, {}, "no program file was given (runvex --help shows how to start one)");
     // Only regular files of a size an image can have: a device or a pipe
     // would never end.
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::is_regular_file(status)) loader_error(rt, 235);
+    if (ec) loader_error(rt, 235, path, ec == std::errc::no_such_file_or_directory ? "no such file" : ec.message());
+    if (std::filesystem::is_directory(status)) loader_error(rt, 235, path, "this is a folder, not a program file");
+    if (!std::filesystem::is_regular_file(status))
+        loader_error(rt, 235, path, "this is not a regular file (a device, a pipe or a socket), not a program file");
     const auto size = std::filesystem::file_size(path, ec);
-    if (ec || size > kMaxFileSize) loader_error(rt, 235);
+    if (ec) loader_error(rt, 235, path, ec.message());
+    if (size > kMaxFileSize)
+        loader_error(rt, 235, path,
+                     "the file is too large to be a program (" + std::to_string(size) + " bytes; at most " +
+                         std::to_string(kMaxFileSize) + ")");
     std::ifstream file(path, std::ios::binary);
-    if (!file) loader_error(rt, 235);
+    if (!file) loader_error(rt, 235, path, std::string("cannot be opened: ") + std::strerror(errno));
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) loader_error(rt, 235);
-    load_program_bytes(rt, bytes.data(), bytes.size(), mode);
+    if (file.bad()) loader_error(rt, 235, path, "reading it failed");
+    load_program_bytes(rt, bytes.data(), bytes.size(), mode, path);
 }
 
 }  // namespace vex
