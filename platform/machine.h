@@ -62,10 +62,11 @@ struct Machine {
         return true;
     }
 
-    // A polling point of the runtime: the virtual clock steps on and the
-    // front end looks at the host.
+    // A polling point of the runtime: the virtual clock steps on, output
+    // older than a second goes to its files, and the front end looks at the host.
     void poll_host() {
         clock.poll_step();
+        dos.files.flush_aged();
         if (front_end) front_end->poll(*this);
     }
 

@@ -118,11 +118,12 @@ HeadlessFrontEnd::Step HeadlessFrontEnd::run_script(platform::Machine& m) {
 
 void HeadlessFrontEnd::read_stdin(bool block) {
     if (eof_) return;
+    // A blocking wait still wakes a few times a second: the program's
+    // polling points (the write-behind of its files among them) go on.
+    constexpr int kBlockSliceMs = 250;
     pollfd p{fd_, POLLIN, 0};
-    if (!block) {
-        const int ready = ::poll(&p, 1, 0);
-        if (ready <= 0) return;
-    }
+    const int ready = ::poll(&p, 1, block ? kBlockSliceMs : 0);
+    if (ready <= 0) return;
     char buf[4096];
     const ssize_t n = ::read(fd_, buf, sizeof buf);
     if (n > 0) {

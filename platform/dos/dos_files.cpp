@@ -1,5 +1,7 @@
 #include "platform/dos/dos_files.h"
 
+#include <ctime>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -101,10 +103,35 @@ DosError FileTable::write_all(int fd, const uint8_t* p, size_t n) {
     return DosError::kNone;
 }
 
+uint64_t FileTable::monotonic_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    // Never 0, which stands for "nothing pending".
+    return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000 + 1;
+}
+
+void FileTable::flush_aged_now() {
+    const uint64_t now = monotonic_ms();
+    uint64_t oldest = 0;
+    for (OpenFile& f : files_) {
+        if (f.fd < 0 || f.pending == 0) continue;
+        if (now - f.gathered_ms >= kWriteBehindMs) {
+            const DosError e = write_all(f.fd, f.gather.get(), f.pending);
+            f.pending = 0;
+            f.gathered_ms = 0;
+            if (e != DosError::kNone && f.write_error == DosError::kNone) f.write_error = e;
+        } else if (oldest == 0 || f.gathered_ms < oldest) {
+            oldest = f.gathered_ms;
+        }
+    }
+    oldest_gathered_ms_ = oldest;
+}
+
 DosError FileTable::drain(OpenFile& f) {
     if (f.pending > 0) {
         const DosError e = write_all(f.fd, f.gather.get(), f.pending);
         f.pending = 0;
+        f.gathered_ms = 0;
         if (e != DosError::kNone && f.write_error == DosError::kNone) f.write_error = e;
     }
     const DosError e = f.write_error;
@@ -190,6 +217,10 @@ DosError FileTable::write(int handle, const uint8_t* buf, uint32_t n) {
             const DosError e = drain(*f);
             if (e != DosError::kNone) return e;
         }
+    }
+    if (f->pending > 0 && f->gathered_ms == 0) {
+        f->gathered_ms = monotonic_ms();
+        if (oldest_gathered_ms_ == 0) oldest_gathered_ms_ = f->gathered_ms;
     }
     // A failure seen while gathering is reported by the next write.
     return DosError::kNone;

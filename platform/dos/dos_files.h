@@ -69,6 +69,14 @@ public:
     // latest on the next other operation on the handle, or on close.
     DosError write(int handle, const uint8_t* buf, uint32_t n);
     DosError flush(int handle);
+    // Write-behind as a disk cache does it: output gathered more than
+    // kWriteBehindMs ago goes to the file, so a run that is killed or loses
+    // power keeps everything older than that. Cheap when nothing waits; a
+    // failure is reported by the handle's next operation.
+    static constexpr uint64_t kWriteBehindMs = 1000;
+    void flush_aged() {
+        if (oldest_gathered_ms_ != 0 && monotonic_ms() - oldest_gathered_ms_ >= kWriteBehindMs) flush_aged_now();
+    }
     DosError seek(int handle, int64_t offset, SeekFrom from, uint32_t& position);
     DosError tell(int handle, uint32_t& position);
     DosError at_end(int handle, bool& end);
@@ -91,6 +99,7 @@ private:
         // buffered handles (a line end can take the last two).
         std::unique_ptr<uint8_t[]> gather;
         size_t pending = 0;
+        uint64_t gathered_ms = 0;  // when the oldest pending byte came; 0: none pending
         // Read-only binary handles read ahead: the text readers take a byte
         // at a time. Bytes not yet handed out are given back on a seek.
         bool reads_ahead = false;
@@ -112,11 +121,14 @@ private:
         return &files_[slot];
     }
     DosError drain(OpenFile& f);
+    static uint64_t monotonic_ms();
+    void flush_aged_now();
     static bool refill(OpenFile& f);
     static void give_back(OpenFile& f);
     static DosError write_all(int fd, const uint8_t* p, size_t n);
 
     std::array<OpenFile, kMaxHandles> files_{};
+    uint64_t oldest_gathered_ms_ = 0;  // the earliest gathered_ms of any handle (a bound); 0: none
 };
 
 }  // namespace vex::platform

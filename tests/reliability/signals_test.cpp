@@ -1,0 +1,85 @@
+// A run ended from outside while it writes: by SIGTERM, SIGHUP and SIGINT at
+// any point the channels are closed as at a normal end; by SIGKILL, which
+// nothing can catch, what had been flushed is on disk. "Flushed" here means
+// what a disk cache with write-behind keeps after a power cut: every closed
+// channel, and everything a channel was given more than a second ago.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <random>
+#include <string>
+
+#include "support/test_support.h"
+
+namespace vex::test {
+namespace {
+
+std::string build(const std::string& dir, const std::string& name) {
+    const std::string exe = dir + "/" + name + ".exe";
+    const auto made = run_process(std::string(VEX_VEXASM) + " " +
+                                  shell_quote(std::string(VEX_SOURCE_DIR) + "/tests/programs/reliability/" + name +
+                                              ".vas") +
+                                  " -o " + shell_quote(exe));
+    EXPECT_EQ(made.exit_status, 0) << made.err;
+    return exe;
+}
+
+// The lines "line N" for N = 1, 2, ... in CR LF form, each whole, and then
+// perhaps the "line" of a statement whose number statement never ran: the
+// writer's two statements are each complete or not there.
+void expect_whole_numbered_lines(const std::string& text, size_t& lines) {
+    lines = 0;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        if (text.size() - pos == 4) {
+            EXPECT_EQ(text.substr(pos), "line");
+            return;
+        }
+        const std::string expected = "line " + std::to_string(lines + 1) + " \r\n";
+        ASSERT_EQ(text.compare(pos, expected.size(), expected), 0)
+            << "line " << lines + 1 << " at byte " << pos << ": " << text.substr(pos, 40);
+        pos += expected.size();
+        ++lines;
+    }
+}
+
+TEST(EndedFromOutside, CatchableSignalsCloseEveryChannelWhereverTheRunIs) {
+    const std::string dir = make_temp_dir();
+    const std::string exe = build(dir, "writer");
+    std::mt19937 random(12345);
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        for (int round = 0; round < 4; ++round) {
+            const int delay_ms = 5 + static_cast<int>(random() % 120);
+            SCOPED_TRACE("signal " + std::to_string(sig) + " after " + std::to_string(delay_ms) + " ms");
+            const std::string script =
+                "cd " + shell_quote(dir) + " && rm -f OUT.TXT && { " + shell_quote(VEX_RUNVEX) +
+                " --frontend=headless --mirror=off " + shell_quote(exe) + " </dev/null & } && pid=$! && sleep " +
+                std::to_string(delay_ms / 1000.0) + " && kill -" + std::to_string(sig) + " $pid; wait $pid";
+            const auto run = run_process(script);
+            EXPECT_EQ(run.exit_status, 128 + sig) << run.err;
+            std::string text = read_file(dir + "/OUT.TXT");
+            // Closed as at a normal end: the end marker after the last line.
+            ASSERT_FALSE(text.empty());
+            EXPECT_EQ(text.back(), '\x1a');
+            text.pop_back();
+            size_t lines = 0;
+            expect_whole_numbered_lines(text, lines);
+            EXPECT_GT(lines, 0u);
+        }
+    }
+}
+
+TEST(EndedFromOutside, AfterSigkillOutputOlderThanASecondIsOnDisk) {
+    const std::string dir = make_temp_dir();
+    const std::string exe = build(dir, "write_then_wait");
+    // Standard input stays open, so the program waits for its answer.
+    const std::string script = "cd " + shell_quote(dir) + " && { sleep 2 | " + shell_quote(VEX_RUNVEX) +
+                               " --frontend=headless --mirror=off " + shell_quote(exe) +
+                               " & } && pid=$! && sleep 1.6 && kill -KILL $pid; wait $pid";
+    const auto run = run_process(script);
+    EXPECT_EQ(run.exit_status, 128 + SIGKILL) << run.err;
+    EXPECT_EQ(read_file(dir + "/KEPT.TXT"), "written before the wait\r\n");
+}
+
+}  // namespace
+}  // namespace vex::test
