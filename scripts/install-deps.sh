@@ -8,16 +8,16 @@ BUILD_PACKAGES=(g++ cmake make git pkg-config libgtest-dev python3)
 # Build: the display's ROM fonts (console-data) and stroked fonts (hershey-fonts-data)
 # are turned into source at build time; libpng writes the PNG pictures of the display.
 FONT_AND_PICTURE_PACKAGES=(console-data hershey-fonts-data libpng-dev)
-# Build: SDL2 opens the window front end's window.
-WINDOW_PACKAGES=(libsdl2-dev)
+# Build: SDL2 opens the window front end's window; the window tests close it through Xlib.
+WINDOW_PACKAGES=(libsdl2-dev libx11-dev)
 # Fuzzing: clang with libFuzzer.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # Peers the tests compare with.
 TEST_PACKAGES=(python3 imagemagick tmux)
 # The window front end's tests: a display server of their own (xvfb), keys and
 # the mouse sent to the window (xdotool), its picture taken (xwd, in x11-apps),
-# the clipboard filled (xclip).
-WINDOW_TEST_PACKAGES=(xvfb xdotool x11-apps xclip)
+# the clipboard filled (xclip), a window manager to grant fullscreen (openbox).
+WINDOW_TEST_PACKAGES=(xvfb xdotool x11-apps xclip openbox)
 
 want=("${BUILD_PACKAGES[@]}" "${FONT_AND_PICTURE_PACKAGES[@]}" "${WINDOW_PACKAGES[@]}")
 if [ "${1:-}" != "--build-only" ]; then

@@ -1,0 +1,257 @@
+// The window front end on a real display server: programs run in a window on
+// an Xvfb of the test's own, driven with xdotool; the window's picture is
+// compared with the headless PNG dump of the same run, scaled by ImageMagick.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "support/test_support.h"
+#include "window/x_display.h"
+
+namespace vex::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kScreenWidth = 1600, kScreenHeight = 1200;
+constexpr double kStartSeconds = 10;
+constexpr double kEndSeconds = 10;
+
+// The text cursor of picture.vas: row 3, column 35 (cells of 9x16 pixels).
+constexpr int kCursorX = 34 * 9, kCursorY = 2 * 16;
+
+bool same_outside_cursor(const Picture& a, const Picture& b) {
+    if (a.width != b.width || a.height != b.height) return false;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            const bool cursor = x >= kCursorX && x < kCursorX + 9 && y >= kCursorY && y < kCursorY + 16;
+            if (!cursor && a.at(x, y) != b.at(x, y)) return false;
+        }
+    }
+    return true;
+}
+
+// Every row of `shown` is the row of `expected` at its place or one row away
+// (scalers round a non-whole step either way); columns must match exactly.
+bool rows_match_within_one(const Picture& shown, const Picture& expected) {
+    if (shown.width != expected.width || shown.height != expected.height) return false;
+    const auto row_equal = [&](int y, int ey) {
+        if (ey < 0 || ey >= expected.height) return false;
+        for (int x = 0; x < shown.width; ++x) {
+            if (shown.at(x, y) != expected.at(x, ey)) return false;
+        }
+        return true;
+    };
+    for (int y = 0; y < shown.height; ++y) {
+        if (!row_equal(y, y) && !row_equal(y, y - 1) && !row_equal(y, y + 1)) return false;
+    }
+    return true;
+}
+
+class WindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!XDisplay::xvfb_installed()) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh installs it)";
+        dir_ = make_temp_dir();
+        ASSERT_FALSE(dir_.empty());
+        display_ = std::make_unique<XDisplay>(kScreenWidth, kScreenHeight);
+        ASSERT_TRUE(display_->started()) << "Xvfb did not start";
+    }
+
+    // The launcher file of tests/programs/NAME.vas.
+    std::string program(const std::string& name) {
+        const std::string exe = dir_ + "/" + std::filesystem::path(name).filename().string() + ".exe";
+        const ProcessResult r = run_process(std::string(VEX_VEXASM) + " " + VEX_SOURCE_DIR + "/tests/programs/" + name +
+                                            ".vas -o " + exe + " 2>&1");
+        EXPECT_EQ(r.exit_status, 0) << r.out;
+        return exe;
+    }
+
+    // The program in a window, run in the test's folder; its window, once shown.
+    std::unique_ptr<Child> start(const std::string& exe, const std::string& options, unsigned long& window) {
+        auto child = std::make_unique<Child>("cd " + shell_quote(dir_) + " && " + display_->env() + VEX_RUNVEX +
+                                                 " --frontend=window " + options + " " + exe,
+                                             dir_ + "/window.out", dir_ + "/window.err");
+        window = display_->find_window("runvex ", kStartSeconds);
+        EXPECT_NE(window, 0u) << "no window; " << read_file(dir_ + "/window.err");
+        // Keys go where the pointer is: put it over the window.
+        display_->xdotool("mousemove --window " + std::to_string(window) + " 5 5");
+        return child;
+    }
+
+    // The same program headless in the test's folder, with a key script.
+    void headless(const std::string& exe, const std::string& keys, const std::string& options) {
+        const ProcessResult r = run_process("cd " + shell_quote(dir_) + " && " + VEX_RUNVEX +
+                                            " --frontend=headless --mirror=off --mouse --keys=" + shell_quote(keys) +
+                                            " " + options + " " + exe);
+        EXPECT_EQ(r.exit_status, 0) << r.err;
+    }
+
+    // Grabs the window until `good` holds for its picture, for at most `seconds`.
+    bool picture_becomes(unsigned long window, const std::function<bool(const Picture&)>& good,
+                         double seconds = 5) {
+        const Clock::time_point start = Clock::now();
+        while (std::chrono::duration<double>(Clock::now() - start).count() < seconds) {
+            const Picture p = display_->grab(window, dir_);
+            last_size_ = std::to_string(p.width) + "x" + std::to_string(p.height);
+            if (good(p)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        return false;
+    }
+
+    std::string dir_;
+    std::unique_ptr<XDisplay> display_;
+    std::string last_size_;  // of the last picture grabbed, for failure messages
+};
+
+TEST_F(WindowTest, PictureIsTheHeadlessDumpScaledAndTheScreenshotKeyWritesIt) {
+    const std::string exe = program("window/picture");
+    headless(exe, "x", "--dump-screen-png=" + dir_ + "/dump.png");
+    const Picture dump = read_picture(dir_ + "/dump.png");
+    ASSERT_EQ(dump.width, 720);
+    ASSERT_EQ(dump.height, 400);
+
+    // Square pixels at 2x: every pixel doubled, exactly (once the blinking
+    // cursor is in its visible phase, as in the dump).
+    {
+        const Picture doubled = read_picture(dir_ + "/dump.png", "-sample 200%");
+        unsigned long w = 0;
+        auto child = start(exe, "--aspect=square --scale=2", w);
+        EXPECT_TRUE(picture_becomes(w, [&](const Picture& p) { return p.pixels == doubled.pixels; })) << last_size_;
+        display_->xdotool("key alt+F12");
+        const std::string shot = dir_ + "/runvex-1.png";
+        const Clock::time_point t = Clock::now();
+        while (!std::filesystem::exists(shot) && Clock::now() - t < std::chrono::seconds(5)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // The screenshot is the picture at its own size, in the cursor's phase of the moment.
+        EXPECT_TRUE(same_outside_cursor(read_picture(shot), dump));
+        display_->xdotool("key x");
+        EXPECT_EQ(child->wait(kEndSeconds), 0) << read_file(dir_ + "/window.err");
+    }
+    // A 4:3 monitor at 1x: 400 rows shown on 540.
+    {
+        const Picture stretched = read_picture(dir_ + "/dump.png", "-sample 720x540!");
+        unsigned long w = 0;
+        auto child = start(exe, "--scale=1", w);
+        EXPECT_TRUE(picture_becomes(w, [&](const Picture& p) { return rows_match_within_one(p, stretched); }))
+            << last_size_;
+        display_->xdotool("key x");
+        EXPECT_EQ(child->wait(kEndSeconds), 0) << read_file(dir_ + "/window.err");
+    }
+}
+
+TEST_F(WindowTest, FullscreenFromTheStartAndAltEnterBack) {
+    // Fullscreen is the window manager's to grant, as on a desktop.
+    Child wm(display_->env() + "openbox", dir_ + "/wm.out", dir_ + "/wm.err");
+    ASSERT_TRUE(display_->wait_for_window_manager(kStartSeconds)) << read_file(dir_ + "/wm.err");
+    const std::string exe = program("window/picture");
+    unsigned long w = 0;
+    auto child = start(exe, "--fullscreen", w);
+    // The 4:3 picture (720x540) at 2x in the middle of 1600x1200, black bars around.
+    EXPECT_TRUE(picture_becomes(w, [&](const Picture& p) {
+        return p.width == kScreenWidth && p.height == kScreenHeight && p.at(79, 600) == 0 && p.at(80, 600) != 0 &&
+               p.at(800, 59) == 0 && p.at(800, 60) != 0 && p.at(1519, 1139) != 0 && p.at(1520, 1139) == 0;
+    })) << last_size_;
+    // Alt+Enter is the window's: back to a window, and the program (which
+    // ends on any key) goes on.
+    display_->xdotool("key alt+Return");
+    EXPECT_TRUE(picture_becomes(w, [&](const Picture& p) { return p.width < kScreenWidth && p.width > 0; }))
+        << last_size_;
+    EXPECT_TRUE(child->running());
+    display_->xdotool("key x");
+    EXPECT_EQ(child->wait(kEndSeconds), 0) << read_file(dir_ + "/window.err");
+}
+
+TEST_F(WindowTest, KeysReachTheProgramAsInTheKeyScript) {
+    // Each key in xdotool's names and in the key script's.
+    const std::pair<const char*, const char*> keys[] = {
+        {"a", "a"},           {"shift+z", "Z"},       {"exclam", "!"},        {"space", " "},
+        {"Up", "{Up}"},       {"Left", "{Left}"},     {"Home", "{Home}"},     {"Next", "{PgDn}"},
+        {"Delete", "{Del}"},  {"Insert", "{Ins}"},    {"F1", "{F1}"},         {"F10", "{F10}"},
+        {"F11", "{F11}"},     {"shift+F2", "{Shift+F2}"}, {"ctrl+F3", "{Ctrl+F3}"}, {"alt+F4", "{Alt+F4}"},
+        {"ctrl+a", "{Ctrl+A}"}, {"alt+x", "{Alt+X}"}, {"Return", "{Enter}"},  {"Escape", "{Esc}"},
+        {"Tab", "{Tab}"},     {"shift+Tab", "{Shift+Tab}"}, {"BackSpace", "{Backspace}"}, {"KP_Home", "{Home}"},
+    };
+    std::string typed, script;
+    for (const auto& [xdotool, name] : keys) {
+        typed += std::string(" ") + xdotool;
+        script += name;
+    }
+    const std::string exe = program("terminal/keys");
+    headless(exe, script + "{Ctrl+Q}", "--dump-screen=" + dir_ + "/headless.txt");
+
+    unsigned long w = 0;
+    auto child = start(exe, "--dump-screen=" + dir_ + "/window.txt", w);
+    display_->xdotool("key --delay 30" + typed + " ctrl+q");
+    EXPECT_EQ(child->wait(kEndSeconds), 0) << read_file(dir_ + "/window.err");
+    const std::string expected = read_file(dir_ + "/headless.txt");
+    EXPECT_NE(expected.find(" 2  0  107"), std::string::npos) << expected;  // Alt+F4: 0, 6Bh
+    EXPECT_EQ(read_file(dir_ + "/window.txt"), expected);
+}
+
+TEST_F(WindowTest, PasteTypesTheClipboardAtTheProgramsPace) {
+    if (run_process("command -v xclip >/dev/null").exit_status != 0) {
+        GTEST_FAIL() << "xclip is not installed (scripts/install-deps.sh installs it)";
+    }
+    write_file(dir_ + "/clip.txt", "H\xC3\xA9\tx\r\nyz\n");  // Hé, tab, x, CR LF, yz, LF
+    Child clipboard(display_->env() + "xclip -quiet -selection clipboard -i " + shell_quote(dir_ + "/clip.txt"),
+                    dir_ + "/xclip.out", dir_ + "/xclip.err");
+    const std::string exe = program("terminal/keys");
+    unsigned long w = 0;
+    auto child = start(exe, "--dump-screen=" + dir_ + "/window.txt", w);
+    display_->xdotool("key ctrl+shift+v");
+    // The pasted keys are all on the screen before the key that ends.
+    const std::string expected = " 1  72\n 1  130\n 1  9\n 1  120\n 1  13\n 1  121\n 1  122\n 1  13\n";
+    EXPECT_TRUE(picture_becomes(w, [](const Picture& p) {
+        // Row 8 (pixels 112..127) holds text once the eighth key came.
+        for (int y = 112 * 540 / 400; y < 128 * 540 / 400; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                if (p.width > x && p.height > y && p.at(x, y) != 0) return true;
+            }
+        }
+        return false;
+    }));
+    display_->xdotool("key ctrl+q");
+    EXPECT_EQ(child->wait(kEndSeconds), 0) << read_file(dir_ + "/window.err");
+    EXPECT_EQ(read_file(dir_ + "/window.txt").substr(0, expected.size()), expected);
+}
+
+TEST_F(WindowTest, ClickAtACellGivesItsDriverPosition) {
+    const std::string exe = program("window/click");
+    unsigned long w = 0;
+    auto child = start(exe, "--aspect=square --scale=2 --dump-screen=" + dir_ + "/window.txt", w);
+    // Wait for "ready": the mouse is reset by then.
+    EXPECT_TRUE(picture_becomes(w, [](const Picture& p) { return p.width == 1440 && p.at(2, 14) != 0; }));
+    // Row 5, column 10 (cell 4, 9 from 0): pixels 81..89 by 64..79, doubled.
+    display_->xdotool("mousemove --window " + std::to_string(w) + " 170 144 click 1");
+    EXPECT_EQ(child->wait(kEndSeconds), 0) << read_file(dir_ + "/window.err");
+    const std::string dump = read_file(dir_ + "/window.txt");
+    // Pixel 85, 72 is driver unit 75, 36 (x * 640 / 720, y / 2): the cell of
+    // column 10, row 5 as the program counts them; the left button.
+    const std::string expected = "ready\n 10\n 5\n 1\n";
+    EXPECT_EQ(dump.substr(0, expected.size()), expected) << dump;
+}
+
+TEST_F(WindowTest, ClosingTheWindowEndsLikeCtrlBreakAndKeepsTheFile) {
+    const std::string exe = program("window/kept_file");
+    headless(exe, "{Wait 10}", "");
+    const std::string expected = read_file(dir_ + "/KEPT.TXT");
+    ASSERT_NE(expected.find("line 200 \r\n"), std::string::npos) << expected.substr(0, 100);
+    std::filesystem::remove(dir_ + "/KEPT.TXT");
+
+    unsigned long w = 0;
+    auto child = start(exe, "", w);
+    EXPECT_TRUE(picture_becomes(w, [](const Picture& p) { return p.width > 0 && p.at(2, 14) != 0; }));
+    ASSERT_TRUE(display_->close_window(w));
+    EXPECT_EQ(child->wait(kEndSeconds), 130) << read_file(dir_ + "/window.err");
+    EXPECT_EQ(read_file(dir_ + "/KEPT.TXT"), expected);
+}
+
+}  // namespace
+}  // namespace vex::test
