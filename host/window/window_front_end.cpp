@@ -22,10 +22,15 @@ constexpr uint64_t kBlinkPhaseUs = 16 * 1000000 / 70;
 constexpr uint64_t kPressMaxUs = 500000;
 // A program that finds no key this many times in a row over this long,
 // with its screen unchanged, is waiting: each further empty poll sleeps
-// (until an event comes) for kIdleSleepMs.
+// (until an event comes) for kIdleSleepMs, and after a second of that for
+// kLongIdleSleepMs: an event ends the sleep at once, so only a wait that
+// nothing ends is longer, and an idle window wakes about a hundred times a
+// second instead of a thousand.
 constexpr uint32_t kIdleMisses = 100;
 constexpr uint64_t kIdleAfterUs = 20000;
 constexpr int kIdleSleepMs = 1;
+constexpr uint64_t kLongIdleAfterUs = 1000000;
+constexpr int kLongIdleSleepMs = 10;
 // How long a key wait sleeps at most before the runtime looks at breaks again.
 constexpr int kWaitSliceMs = 100;
 // The key value that stands for Ctrl-C when a break must end a wait.
@@ -253,6 +258,21 @@ platform::PictureOptions WindowFrontEnd::picture_options() const {
     return o;
 }
 
+bool WindowFrontEnd::screen_blinks(const platform::Machine& m) {
+    const uint64_t generation = platform::display_generation(m);
+    if (generation == blink_generation_) return blinks_;
+    blink_generation_ = generation;
+    const platform::TextScreen& s = m.screen;
+    blinks_ = !s.cursor_hidden() && s.cursor_row() >= 0 && s.cursor_row() < platform::TextScreen::kRows &&
+              s.cursor_column() >= 0 && s.cursor_column() < platform::TextScreen::kColumns;
+    if (blink_ != BlinkMode::BrightBackground) {
+        for (int r = 0; r < platform::TextScreen::kRows && !blinks_; ++r) {
+            for (int c = 0; c < platform::TextScreen::kColumns && !blinks_; ++c) blinks_ = (s.cell(r, c).attr & 0x80) != 0;
+        }
+    }
+    return blinks_;
+}
+
 int WindowFrontEnd::ms_to_next_blink() const {
     const uint64_t t = now_us() - start_us_;
     const uint64_t next = std::min(kCursorPhaseUs - t % kCursorPhaseUs, kBlinkPhaseUs - t % kBlinkPhaseUs);
@@ -263,8 +283,10 @@ void WindowFrontEnd::present(platform::Machine& m, bool now) {
     update_host_cursor(m);
     const platform::PictureOptions o = picture_options();
     const uint64_t generation = platform::display_generation(m);
-    if (generation != presented_generation_ || o.blink_visible != presented_options_.blink_visible ||
-        o.cursor_visible != presented_options_.cursor_visible) {
+    if (generation != presented_generation_) dirty_ = true;
+    else if ((o.blink_visible != presented_options_.blink_visible ||
+              o.cursor_visible != presented_options_.cursor_visible) &&
+             screen_blinks(m)) {
         dirty_ = true;
     }
     if (!dirty_) return;
@@ -309,7 +331,7 @@ bool WindowFrontEnd::wait_for_input(platform::Machine& m) {
     take_events(m);
     present(m, true);
     if (m.break_signal.load() == 0 && !m.keyboard.waiting()) {
-        SDL_WaitEventTimeout(nullptr, std::min(kWaitSliceMs, ms_to_next_blink()));
+        SDL_WaitEventTimeout(nullptr, screen_blinks(m) ? std::min(kWaitSliceMs, ms_to_next_blink()) : kWaitSliceMs);
         take_events(m);
         present(m, true);
     }
@@ -329,8 +351,9 @@ void WindowFrontEnd::note_missed_key_poll() const {
         missed_generation_ = generation;
     }
     ++missed_polls_;
-    if (missed_polls_ < kIdleMisses || now - missed_since_us_ < kIdleAfterUs) return;
-    SDL_WaitEventTimeout(nullptr, kIdleSleepMs);
+    const uint64_t idle_us = now - missed_since_us_;
+    if (missed_polls_ < kIdleMisses || idle_us < kIdleAfterUs) return;
+    SDL_WaitEventTimeout(nullptr, idle_us < kLongIdleAfterUs ? kIdleSleepMs : kLongIdleSleepMs);
 }
 
 bool WindowFrontEnd::input_exhausted() const {

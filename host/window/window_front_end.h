@@ -58,6 +58,9 @@ private:
     Rect placement() const;
     // Milliseconds until the blinking text or cursor changes phase.
     int ms_to_next_blink() const;
+    // Whether the screen holds anything the blink phases change: learnt
+    // again only when the screen changed.
+    bool screen_blinks(const platform::Machine& m);
     void note_missed_key_poll() const;
 
     WindowOptions opts_;
@@ -74,6 +77,8 @@ private:
     uint64_t presented_generation_ = ~uint64_t{0};
     platform::PictureOptions presented_options_{};
     bool dirty_ = true;
+    uint64_t blink_generation_ = ~uint64_t{0};
+    bool blinks_ = true;
 
     // The text event that follows a key press brings its character; after a
     // press the program got as a key, the text it also typed is dropped.

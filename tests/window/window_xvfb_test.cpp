@@ -2,10 +2,12 @@
 // an Xvfb of the test's own, driven with xdotool; the window's picture is
 // compared with the headless PNG dump of the same run, scaled by ImageMagick.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <thread>
 
 #include "support/test_support.h"
@@ -72,7 +74,8 @@ protected:
 
     // The program in a window, run in the test's folder; its window, once shown.
     std::unique_ptr<Child> start(const std::string& exe, const std::string& options, unsigned long& window) {
-        auto child = std::make_unique<Child>("cd " + shell_quote(dir_) + " && " + display_->env() + VEX_RUNVEX +
+        // exec: the child's process is the run itself, for its CPU time.
+        auto child = std::make_unique<Child>("cd " + shell_quote(dir_) + " && " + display_->env() + "exec " + VEX_RUNVEX +
                                                  " --frontend=window " + options + " " + exe,
                                              dir_ + "/window.out", dir_ + "/window.err");
         window = display_->find_window("runvex ", kStartSeconds);
@@ -236,6 +239,34 @@ TEST_F(WindowTest, ClickAtACellGivesItsDriverPosition) {
     // column 10, row 5 as the program counts them; the left button.
     const std::string expected = "ready\n 10\n 5\n 1\n";
     EXPECT_EQ(dump.substr(0, expected.size()), expected) << dump;
+}
+
+// CPU time (user and system) of a process, in seconds.
+double cpu_seconds(pid_t pid) {
+    const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+    const size_t name_end = stat.rfind(')');
+    if (name_end == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(name_end + 2));
+    std::string skip;
+    for (int i = 0; i < 11; ++i) fields >> skip;  // state .. cmajflt: fields 3 to 13
+    unsigned long long user = 0, system = 0;
+    fields >> user >> system;
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+TEST_F(WindowTest, AProgramPollingForKeysLeavesTheCpuIdle) {
+    // kept_file polls the key function for ever on a screen without a cursor.
+    const std::string exe = program("window/kept_file");
+    unsigned long w = 0;
+    auto child = start(exe, "--scale=1", w);
+    EXPECT_TRUE(picture_becomes(w, [](const Picture& p) { return p.width > 0 && p.at(2, 14) != 0; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // past the first second of polling
+    const double before = cpu_seconds(child->pid());
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const double used = cpu_seconds(child->pid()) - before;
+    ASSERT_GE(before, 0);
+    // A loop that never sleeps uses the whole two seconds.
+    EXPECT_LT(used, 0.1) << "CPU seconds in 2 s of waiting";
 }
 
 TEST_F(WindowTest, ClosingTheWindowEndsLikeCtrlBreakAndKeepsTheFile) {

@@ -30,6 +30,7 @@ public:
     // The exit status once it ended within `seconds`; -1 when it did not.
     int wait(double seconds);
     bool running();
+    pid_t pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;
