@@ -57,7 +57,9 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::open(const WindowOptions& opts, 
     Size desktop{};
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0) desktop = {usable.w, usable.h};
     const Size size = initial_window_size(kTextPicture, opts.aspect, opts.scale, desktop);
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    // Hidden until the renderer is there: making one may build the window
+    // anew (for OpenGL), and the desktop should see only the final one.
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     if (opts.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     w->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                                   size.height, flags);
@@ -71,6 +73,7 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::open(const WindowOptions& opts, 
         problem = std::string("the window cannot draw: ") + SDL_GetError();
         return nullptr;
     }
+    SDL_ShowWindow(w->window_);
     SDL_StartTextInput();
     w->start_us_ = w->now_us();
     return w;
@@ -84,6 +87,9 @@ WindowFrontEnd::~WindowFrontEnd() {
         SDL_DestroyWindow(window_);
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // The last user of SDL lets it go entirely: the desktop bus connection it
+    // opened for the video subsystem is only closed then.
+    if (SDL_WasInit(0) == 0) SDL_Quit();
 }
 
 uint64_t WindowFrontEnd::now_us() const {
@@ -342,7 +348,9 @@ bool WindowFrontEnd::wait_for_input(platform::Machine& m) {
 }
 
 void WindowFrontEnd::note_missed_key_poll() const {
-    if (!machine_) return;
+    // A break ends the run at the next polling point, thousands of statements
+    // on: they must not sleep.
+    if (!machine_ || machine_->break_signal.load() != 0) return;
     const uint64_t now = now_us();
     const uint64_t generation = platform::display_generation(*machine_);
     if (missed_polls_ == 0 || generation != missed_generation_) {

@@ -74,8 +74,13 @@ protected:
 
     // The program in a window, run in the test's folder; its window, once shown.
     std::unique_ptr<Child> start(const std::string& exe, const std::string& options, unsigned long& window) {
-        // exec: the child's process is the run itself, for its CPU time.
-        auto child = std::make_unique<Child>("cd " + shell_quote(dir_) + " && " + display_->env() + "exec " + VEX_RUNVEX +
+        // exec: the child's process is the run itself, for its CPU time. In
+        // a sanitizer build the leak check stays off for runs in a window:
+        // the X input method modules, the desktop bus and the GL driver that
+        // SDL brings keep blocks of their own to the end. Every other run,
+        // and this test program, is still checked.
+        auto child = std::make_unique<Child>("cd " + shell_quote(dir_) + " && " + display_->env() +
+                                                 "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" exec " + VEX_RUNVEX +
                                                  " --frontend=window " + options + " " + exe,
                                              dir_ + "/window.out", dir_ + "/window.err");
         window = display_->find_window("runvex ", kStartSeconds);
@@ -279,6 +284,8 @@ TEST_F(WindowTest, ClosingTheWindowEndsLikeCtrlBreakAndKeepsTheFile) {
     unsigned long w = 0;
     auto child = start(exe, "", w);
     EXPECT_TRUE(picture_becomes(w, [](const Picture& p) { return p.width > 0 && p.at(2, 14) != 0; }));
+    // Past the first second of polling, when each empty poll sleeps longest.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     ASSERT_TRUE(display_->close_window(w));
     EXPECT_EQ(child->wait(kEndSeconds), 130) << read_file(dir_ + "/window.err");
     EXPECT_EQ(read_file(dir_ + "/KEPT.TXT"), expected);
