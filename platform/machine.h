@@ -8,12 +8,16 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos_stdio.h"
+#include "platform/graphics/graphics_library.h"
 #include "platform/clock/machine_clock.h"
 #include "platform/input/front_end.h"
 #include "platform/input/key_queue.h"
 #include "platform/input/mouse_driver.h"
 #include "platform/input/scan_codes.h"
+#include "platform/machine_devices.h"
 #include "platform/printer/printer.h"
+#include "platform/serial/serial_ports.h"
+#include "platform/sound/sound.h"
 #include "platform/video/bell.h"
 #include "platform/video/text_mirror.h"
 #include "platform/video/text_screen.h"
@@ -21,6 +25,10 @@
 namespace vex::platform {
 
 struct Machine {
+    Machine() { dos.files.set_devices(&devices); }
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
     std::unique_ptr<DosStdio> stdio = std::make_unique<HostStdio>();
 
     // Drives, files, directories and the command interpreter.
@@ -39,8 +47,13 @@ struct Machine {
     KeyQueue keyboard;
     MouseDriver mouse;
     MachineClock clock;
+    // The speaker and the sound card, on the clock above.
+    Sound sound{clock};
     Printer printer;
     Bell bell;
+    // The display adapter's graphics modes; in the cell modes the text
+    // screen draws its cells into it.
+    graphics::GraphicsLibrary graphics;
     // Who shows this machine; none in plain tests (no input will ever come).
     std::unique_ptr<FrontEnd> front_end;
 
@@ -63,16 +76,26 @@ struct Machine {
     }
 
     // A polling point of the runtime: the virtual clock steps on, output
-    // older than a second goes to its files, and the front end looks at the host.
+    // older than a second goes to its files, the serial lines are looked
+    // at, and the front end looks at the host.
     void poll_host() {
         clock.poll_step();
+        sound.advance();
         dos.files.flush_aged();
+        serial.service();
         if (front_end) front_end->poll(*this);
     }
 
     // Set asynchronously by Ctrl-Break (SIGINT) or a termination request;
     // the runtime looks at it at its polling points.
     std::atomic<int> break_signal{0};
+
+    // COM1 and COM2, attached to host lines; a send that waits for a slow
+    // far end gives up on a break.
+    SerialPorts serial{&break_signal};
+
+    // What DOS's device names (CON, PRN, AUX, COM1, ...) reach.
+    MachineDevices devices{*this};
 };
 
 }  // namespace vex::platform

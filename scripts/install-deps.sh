@@ -5,15 +5,29 @@ set -euo pipefail
 
 # Build: compiler, build system, unit-test framework.
 BUILD_PACKAGES=(g++ cmake make git pkg-config libgtest-dev python3)
+# Sound: the host's audio device through SDL2's audio part.
+BUILD_PACKAGES+=(libsdl2-dev)
 # Build: the display's ROM fonts (console-data) and stroked fonts (hershey-fonts-data)
 # are turned into source at build time; libpng writes the PNG pictures of the display.
 FONT_AND_PICTURE_PACKAGES=(console-data hershey-fonts-data libpng-dev)
-# Build: SDL2 opens the window front end's window; the window tests close it through Xlib.
-WINDOW_PACKAGES=(libsdl2-dev libx11-dev)
+# The Linux launcher in front of every application: a static build against musl.
+BUILD_PACKAGES+=(musl-tools)
+# The Debian package: dpkg-shlibdeps names its library dependencies; gzip
+# compresses the man pages it carries.
+BUILD_PACKAGES+=(dpkg-dev gzip)
+# Build: SDL2 (above) opens the window front end's window too; the window tests
+# close it through Xlib.
+WINDOW_PACKAGES=(libx11-dev)
 # Fuzzing: clang with libFuzzer.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+# The style check of changed lines (git clang-format).
+FUZZ_PACKAGES+=(clang-format)
 # Peers the tests compare with.
-TEST_PACKAGES=(python3 imagemagick tmux)
+# socat: the far end of the serial ports (pty pairs, TCP peers); man and groff
+# format the man pages in the test that checks them.
+TEST_PACKAGES=(python3 imagemagick tmux socat man-db groff-base)
+# Sound: sox makes the sound files the tests play and measures what was heard.
+TEST_PACKAGES+=(sox)
 # The window front end's tests: a display server of their own (xvfb), keys and
 # the mouse sent to the window (xdotool), its picture taken (xwd, in x11-apps),
 # the clipboard filled (xclip), a window manager to grant fullscreen (openbox).

@@ -7,6 +7,11 @@ jobs=$(nproc)
 
 scripts/install-deps.sh
 
+if [ "${VEX_SKIP_FORMAT:-0}" != "1" ]; then
+    echo "== the style of changed lines"
+    scripts/check-format.sh
+fi
+
 echo "== release build and tests"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$jobs"

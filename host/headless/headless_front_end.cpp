@@ -11,8 +11,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/headless/screen_dump.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
+#include "platform/video/display_picture.h"
+#include "platform/video/png_file.h"
 
 namespace vex::host {
 namespace {
@@ -74,6 +77,26 @@ size_t HeadlessFrontEnd::terminal_sequence(size_t at, uint16_t& key) const {
     return end + 1 - at;
 }
 
+// A look at the screen in the middle of a run; a file that cannot be
+// written is reported and the script goes on.
+static void write_screen_file(platform::Machine& m, bool picture, const std::string& path) {
+    m.mirror.flush();
+    std::string problem;
+    if (picture) {
+        platform::DisplayPicture p;
+        platform::render_display(m, platform::PictureOptions{}, p);
+        if (platform::write_picture_png(p, path, problem)) return;
+    } else {
+        const std::string text = screen_text_dump(m.screen);
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+        if (f && std::fclose(f) != 0) ok = false;
+        if (ok) return;
+        problem = "cannot write " + path + ": " + std::strerror(errno);
+    }
+    std::fprintf(stderr, "runvex: key script: %s\n", problem.c_str());
+}
+
 bool HeadlessFrontEnd::input_exhausted() const {
     if (scripted_) return pos_ >= script_.size();
     return eof_ && pending_.empty();
@@ -101,7 +124,17 @@ HeadlessFrontEnd::Step HeadlessFrontEnd::run_script(platform::Machine& m) {
         case ScriptAction::Kind::Mouse:
             m.mouse.move_to(a.x, a.y);
             break;
+        case ScriptAction::Kind::Snap:
+        case ScriptAction::Kind::Dump:
+            write_screen_file(m, a.kind == ScriptAction::Kind::Snap, a.text);
+            break;
         case ScriptAction::Kind::Press:
+            // A press straight after a release would hide the release from
+            // a program that only looks for new presses.
+            if (release_pending_ && m.mouse.state_reads() == release_reads_ && now - release_ms_ < kPressMaxMs) {
+                return Step::Blocked;
+            }
+            release_pending_ = false;
             m.mouse.set_buttons(static_cast<uint16_t>(m.mouse.buttons() | a.buttons));
             press_reads_ = m.mouse.state_reads();
             press_ms_ = now;
@@ -109,6 +142,9 @@ HeadlessFrontEnd::Step HeadlessFrontEnd::run_script(platform::Machine& m) {
         case ScriptAction::Kind::Release:
             if (m.mouse.state_reads() == press_reads_ && now - press_ms_ < kPressMaxMs) return Step::Blocked;
             m.mouse.set_buttons(static_cast<uint16_t>(m.mouse.buttons() & ~a.buttons));
+            release_pending_ = true;
+            release_reads_ = m.mouse.state_reads();
+            release_ms_ = now;
             break;
         }
         ++pos_;
@@ -116,13 +152,10 @@ HeadlessFrontEnd::Step HeadlessFrontEnd::run_script(platform::Machine& m) {
     return Step::Done;
 }
 
-void HeadlessFrontEnd::read_stdin(bool block) {
+void HeadlessFrontEnd::read_stdin(int wait_ms) {
     if (eof_) return;
-    // A blocking wait still wakes a few times a second: the program's
-    // polling points (the write-behind of its files among them) go on.
-    constexpr int kBlockSliceMs = 250;
     pollfd p{fd_, POLLIN, 0};
-    const int ready = ::poll(&p, 1, block ? kBlockSliceMs : 0);
+    const int ready = ::poll(&p, 1, wait_ms);
     if (ready <= 0) return;
     char buf[4096];
     const ssize_t n = ::read(fd_, buf, sizeof buf);
@@ -189,18 +222,25 @@ void HeadlessFrontEnd::poll(platform::Machine& m) {
         run_script(m);
         return;
     }
-    if (pending_.empty()) read_stdin(false);
+    if (pending_.empty()) read_stdin(0);
     feed_stdin_keys(m);
 }
 
 bool HeadlessFrontEnd::wait_for_input(platform::Machine& m) {
     if (!scripted_) {
-        if (pending_.empty()) read_stdin(true);
+        // A blocking wait still wakes a few times a second, and by the
+        // machine's next wake moment (a tone's end, the audio device's next
+        // feed): the program's polling points go on.
+        constexpr uint64_t kBlockSliceMs = 250;
+        if (pending_.empty()) read_stdin(static_cast<int>(m.clock.ms_until_wake(kBlockSliceMs)));
         feed_stdin_keys(m);
         return m.keyboard.waiting() || !input_exhausted();
     }
-    if (run_script(m) == Step::Done) return m.keyboard.waiting();
-    if (m.keyboard.waiting()) return true;
+    const size_t before = pos_;
+    const Step step = run_script(m);
+    // A step just taken (a press, a move) is input the program has not seen yet.
+    if (m.keyboard.waiting() || pos_ != before) return true;
+    if (step == Step::Done) return false;
     const ScriptAction& a = script_[pos_];
     const uint64_t now = m.clock.elapsed_ms();
     switch (a.kind) {
@@ -211,6 +251,11 @@ bool HeadlessFrontEnd::wait_for_input(platform::Machine& m) {
     }
     case ScriptAction::Kind::Release: {
         const uint64_t left = press_ms_ + kPressMaxMs > now ? press_ms_ + kPressMaxMs - now : 0;
+        m.clock.idle(m.clock.is_virtual() ? left : std::min(left, kSleepSliceMs));
+        return true;
+    }
+    case ScriptAction::Kind::Press: {
+        const uint64_t left = release_ms_ + kPressMaxMs > now ? release_ms_ + kPressMaxMs - now : 0;
         m.clock.idle(m.clock.is_virtual() ? left : std::min(left, kSleepSliceMs));
         return true;
     }

@@ -37,8 +37,8 @@ private:
     Step run_script(platform::Machine& m);
     // Moves decoded bytes of standard input into the key queue while there is room.
     void feed_stdin_keys(platform::Machine& m);
-    // Reads what standard input has; `block` waits for at least one byte.
-    void read_stdin(bool block);
+    // Reads what standard input has, waiting up to `wait_ms` for a byte.
+    void read_stdin(int wait_ms);
 
     bool scripted_;
     std::vector<ScriptAction> script_;
@@ -46,6 +46,9 @@ private:
     bool waiting_ = false;  // a Wait action is running
     uint64_t deadline_ms_ = 0;
     uint64_t press_reads_ = 0, press_ms_ = 0;
+    // The last release, which the program must see before the next press.
+    bool release_pending_ = false;
+    uint64_t release_reads_ = 0, release_ms_ = 0;
 
     int fd_ = -1;
     bool eof_ = false;

@@ -32,26 +32,38 @@ bool write_whole_file(const std::string& path, const std::string& bytes) {
     return ok;
 }
 
+constexpr OptionSpec kHeadlessOptions[] = {
+    {"frontend", true, "=headless", "no display; what the program prints is mirrored to standard output as UTF-8"},
+    {"keys", true, "=SCRIPT",
+     "keys to type: characters type themselves; {Enter} {Esc} {Tab} {Backspace}\n"
+     "{Del} {Ins} {Home} {End} {PgUp} {PgDn} {Up} {Down} {Left} {Right} {F1}..{F12}\n"
+     "{Ctrl+X} {Alt+X} {Shift+Tab}; {Wait 500} lets 500 ms pass; {WaitText TEXT}\n"
+     "waits for TEXT on the screen; {Mouse X Y} (driver units, 8 a cell in text\n"
+     "mode, pixels in graphics), {Click}, {RightClick}; {Snap FILE} writes a PNG of\n"
+     "the screen and {Dump FILE} its text at that moment; {{ is a brace. Without a\n"
+     "script, headless keys come from standard input (LF is Enter); when no key\n"
+     "can come the run ends"},
+    {"keys-file", true, "=FILE", "the key script in FILE (a line end there is Enter)"},
+    {"dump-screen", true, "=FILE", "at exit, the 80x25 text screen as 25 lines of UTF-8"},
+    {"dump-screen-attrs", true, "=FILE", "at exit, the attributes: 25 lines of 80 two-digit hex bytes"},
+    {"dump-screen-png", true, "=FILE",
+     "at exit, a PNG of what the display shows (text mode: 720x400, 9x16\n"
+     "cells; a graphics mode: one pixel per screen pixel)"},
+    {"mirror", true, "=off", "no copy of the screen output on standard output"},
+    {"printer", true, "=FILE",
+     "printer output appended to FILE (default LPT1.TXT); --printer='|COMMAND'\n"
+     "pipes it to COMMAND"},
+    {"mouse", false, "", "a mouse driver is present (headless default: none)"},
+    {"adapter", true, "=vga|ega|cga|none",
+     "the display adapter graphics detection finds (default vga): the screen\n"
+     "modes a program can enter (ega: 2, 8, 9; cga: 2; none: text only)"},
+    {"clock", true, "=virtual",
+     "time moves only with the program's polling: repeatable, fast runs"},
+};
+
 }  // namespace
 
-const char* headless_options_help() {
-    return "  --keys=SCRIPT          keys to type: characters type themselves; {Enter} {Esc} {Tab} {Backspace}\n"
-           "                         {Del} {Ins} {Home} {End} {PgUp} {PgDn} {Up} {Down} {Left} {Right} {F1}..{F12}\n"
-           "                         {Ctrl+X} {Alt+X} {Shift+Tab}; {Wait 500} lets 500 ms pass; {WaitText TEXT}\n"
-           "                         waits for TEXT on the screen; {Mouse X Y} (driver units, 8 a cell in text\n"
-           "                         mode), {Click}, {RightClick}; {{ is a brace. Without a script, headless keys\n"
-           "                         come from standard input (LF is Enter); when no key can come the run ends\n"
-           "  --keys-file=FILE       the key script in FILE (a line end there is Enter)\n"
-           "  --dump-screen=FILE     at exit, the 80x25 text screen as 25 lines of UTF-8\n"
-           "  --dump-screen-attrs=FILE  at exit, the attributes: 25 lines of 80 two-digit hex bytes\n"
-           "  --dump-screen-png=FILE at exit, a PNG of what the display shows (text mode: 720x400, 9x16\n"
-           "                         cells; a graphics mode: one pixel per screen pixel)\n"
-           "  --mirror=off           no copy of the screen output on standard output\n"
-           "  --printer=FILE         printer output appended to FILE (default LPT1.TXT); --printer='|COMMAND'\n"
-           "                         pipes it to COMMAND\n"
-           "  --mouse                a mouse driver is present (headless default: none)\n"
-           "  --clock=virtual        time moves only with the program's polling: repeatable, fast runs\n";
-}
+OptionSpecs headless_option_specs() { return kHeadlessOptions; }
 
 OptionParse parse_headless_option(std::string_view arg, HeadlessOptions& opts, std::string& problem) {
     std::string_view v;
@@ -71,6 +83,16 @@ OptionParse parse_headless_option(std::string_view arg, HeadlessOptions& opts, s
             return OptionParse::Bad;
         }
         opts.printer = std::string(v);
+    } else if (value_of(arg, "--adapter", v)) {
+        namespace lib = platform::graphics;
+        if (v == "vga") opts.adapter = lib::Adapter::Vga;
+        else if (v == "ega") opts.adapter = lib::Adapter::Ega;
+        else if (v == "cga") opts.adapter = lib::Adapter::Cga;
+        else if (v == "none") opts.adapter = lib::Adapter::None;
+        else {
+            problem = "--adapter is vga, ega, cga or none";
+            return OptionParse::Bad;
+        }
     } else if (arg == "--mouse") {
         opts.mouse = true;
     } else if (arg == "--no-mouse") {
@@ -148,6 +170,7 @@ std::unique_ptr<platform::Machine> make_headless_machine(const HeadlessOptions& 
     machine->stdio = std::make_unique<platform::ScreenStdio>(*machine);
     if (opts.printer) machine->printer.set_target(*opts.printer);
     machine->mouse.installed = opts.mouse;
+    machine->graphics.set_adapter(opts.adapter);
     machine->clock.set_virtual(opts.virtual_clock);
     return machine;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/option_spec.h"
 #include "platform/machine.h"
 
 namespace vex::host {
@@ -20,6 +21,7 @@ struct HeadlessOptions {
     bool mouse = false;                            // --mouse / --no-mouse
     bool virtual_clock = false;                    // --clock=virtual|real
     bool mirror = true;                            // --mirror=on|off
+    platform::graphics::Adapter adapter = platform::graphics::Adapter::Vga;  // --adapter=vga|ega|cga|none
 };
 
 enum class OptionParse { NotMine, Taken, Bad };
@@ -30,8 +32,8 @@ OptionParse parse_headless_option(std::string_view arg, HeadlessOptions& opts, s
 // Whether the options make a machine: the key script can be read and parsed.
 bool check_headless_options(const HeadlessOptions& opts, std::string& problem);
 
-// Lines for --help.
-const char* headless_options_help();
+// The options above, for the command line and --help.
+OptionSpecs headless_option_specs();
 
 // The machine with the headless front end (key script or standard input),
 // the mirror on standard output, the printer, mouse and clock as asked.

@@ -65,6 +65,17 @@ bool parse_braced(std::string_view body, std::vector<ScriptAction>& out, std::st
         out.push_back(a);
         return true;
     }
+    if (word == "snap" || word == "dump") {
+        if (rest.empty()) {
+            problem = word == "snap" ? "{Snap FILE} needs a file name" : "{Dump FILE} needs a file name";
+            return false;
+        }
+        ScriptAction a;
+        a.kind = word == "snap" ? ScriptAction::Kind::Snap : ScriptAction::Kind::Dump;
+        a.text = std::string(rest);
+        out.push_back(a);
+        return true;
+    }
     if (word == "mouse") {
         const size_t sep = rest.find(' ');
         uint32_t x = 0, y = 0;

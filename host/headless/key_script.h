@@ -9,6 +9,8 @@
 //   {WaitText text}   until the text appears on the screen
 //   {Mouse 120 40}    pointer to driver position x 120, y 40 (8 units a cell in text mode)
 //   {Click} {RightClick}  press a button; it is let go once the program has seen it
+//   {Snap FILE}       a PNG of what the display shows now (as --dump-screen-png)
+//   {Dump FILE}       the text screen now as UTF-8 lines (as --dump-screen)
 //   {{                a literal brace
 #pragma once
 #include <cstdint>
@@ -19,11 +21,11 @@
 namespace vex::host {
 
 struct ScriptAction {
-    enum class Kind { Key, Wait, WaitText, Mouse, Press, Release };
+    enum class Kind { Key, Wait, WaitText, Mouse, Press, Release, Snap, Dump };
     Kind kind = Kind::Key;
     uint16_t key = 0;      // Key
     uint32_t ms = 0;       // Wait
-    std::string text;      // WaitText, code page 437 bytes
+    std::string text;      // WaitText, code page 437 bytes; Snap and Dump: the file
     int x = 0, y = 0;      // Mouse
     uint16_t buttons = 0;  // Press, Release
 

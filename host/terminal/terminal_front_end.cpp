@@ -226,7 +226,11 @@ bool TerminalFrontEnd::wait_for_input(platform::Machine& m) {
     }
     if (m.keyboard.waiting()) return true;
     pollfd p{session_->input_fd(), POLLIN, 0};
-    const int timeout_ms = decoder_.has_partial() ? static_cast<int>(kEscapeTimeoutUs / 1000) : kWaitSliceMs;
+    // The wait ends by the machine's next wake moment too (a tone's end, the
+    // audio device's next feed).
+    const int timeout_ms = decoder_.has_partial()
+                               ? static_cast<int>(kEscapeTimeoutUs / 1000)
+                               : static_cast<int>(m.clock.ms_until_wake(kWaitSliceMs));
     ::poll(&p, 1, timeout_ms);
     take_input(m);
     present(m, true);

@@ -12,6 +12,15 @@ bool value_of(std::string_view arg, std::string_view name, std::string_view& val
     return true;
 }
 
+constexpr OptionSpec kTerminalOptions[] = {
+    {"frontend", true, "=terminal",
+     "the screen in this terminal (auto's choice when standard output is a\n"
+     "terminal and no window opens): colours, box drawing, keys and the mouse;\n"
+     "Ctrl-C is Ctrl-Break"},
+    {"blink", true, "=bright", "attribute bit 7 as a bright background instead of blinking text"},
+    {"no-mouse", false, "", "no mouse driver (the terminal default: a mouse through xterm reporting)"},
+};
+
 }  // namespace
 
 OptionParse parse_terminal_option(std::string_view arg, TerminalOptions& opts, std::string& problem) {
@@ -30,10 +39,7 @@ OptionParse parse_terminal_option(std::string_view arg, TerminalOptions& opts, s
     return OptionParse::NotMine;
 }
 
-const char* terminal_options_help() {
-    return "  --blink=bright         attribute bit 7 as a bright background instead of blinking text\n"
-           "  --no-mouse             no mouse driver (the terminal default: a mouse through xterm reporting)\n";
-}
+OptionSpecs terminal_option_specs() { return kTerminalOptions; }
 
 std::unique_ptr<platform::Machine> make_terminal_machine(const TerminalOptions& opts, const HeadlessOptions& shared,
                                                          std::string& problem) {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "host/headless/headless_options.h"
+#include "host/option_spec.h"
 #include "host/terminal/screen_painter.h"
 #include "platform/machine.h"
 
@@ -21,8 +22,8 @@ struct TerminalOptions {
 // left NotMine, since the headless front end takes them too. Bad sets `problem`.
 OptionParse parse_terminal_option(std::string_view arg, TerminalOptions& opts, std::string& problem);
 
-// Lines for --help.
-const char* terminal_options_help();
+// The options above, for the command line and --help.
+OptionSpecs terminal_option_specs();
 
 // The machine shown on the terminal, with the console devices the shared
 // options set up (printer, clock); nullptr with `problem` set when there is

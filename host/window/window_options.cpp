@@ -11,6 +11,19 @@ bool value_of(std::string_view arg, std::string_view name, std::string_view& val
 
 constexpr int kMaxScale = 16;
 
+constexpr OptionSpec kWindowOptions[] = {
+    {"frontend", true, "=window", "the screen in a window of the desktop (DISPLAY or WAYLAND_DISPLAY)"},
+    {"aspect", true, "=4:3",
+     "the window shows the screen as a 4:3 monitor did (default);\n"
+     "--aspect=square gives every pixel a square"},
+    {"scale", true, "=N",
+     "the window opens at N times the screen (1..16; default: what the\n"
+     "desktop holds) and the picture grows in whole steps, with black bars;\n"
+     "--scale=fit fills the window in any step"},
+    {"fullscreen", false, "", "start in fullscreen (Alt+Enter switches)"},
+    {"filter", true, "=linear", "smooth scaling instead of sharp pixels (--filter=nearest, the default)"},
+};
+
 }  // namespace
 
 OptionParse parse_window_option(std::string_view arg, WindowOptions& opts, std::string& problem) {
@@ -56,19 +69,15 @@ OptionParse parse_window_option(std::string_view arg, WindowOptions& opts, std::
     return OptionParse::Taken;
 }
 
-const char* window_options_help() {
-    return "  --aspect=4:3           the window front end shows the screen as a 4:3 monitor did (default);\n"
-           "                         --aspect=square gives every pixel a square\n"
-           "  --scale=N              the window opens at N times the screen (1..16; default: what the\n"
-           "                         desktop holds) and the picture grows in whole steps, with black bars;\n"
-           "                         --scale=fit fills the window in any step\n"
-           "  --fullscreen           start in fullscreen (Alt+Enter switches)\n"
-           "  --filter=linear        smooth scaling instead of sharp pixels (--filter=nearest, the default)\n"
-           "  keys the window keeps for itself (they never reach the program):\n"
-           "    Alt+Enter            fullscreen on and off\n"
-           "    Alt+F12              a screenshot: runvex-N.png in the current directory, as the screen shows\n"
-           "    Ctrl+Shift+V         paste the clipboard's text as typed keys (the middle button too)\n"
-           "    Ctrl+C, Ctrl+Break   Ctrl-Break; closing the window ends the program the same way\n";
+OptionSpecs window_option_specs() { return kWindowOptions; }
+
+const char* window_keys_help() {
+    return "\n"
+           "keys the window keeps for itself (they never reach the program):\n"
+           "  Alt+Enter              fullscreen on and off\n"
+           "  Alt+F12                a screenshot: runvex-N.png in the current folder, as the screen shows\n"
+           "  Ctrl+Shift+V           paste the clipboard's text as typed keys (the middle button too)\n"
+           "  Ctrl+C, Ctrl+Break     Ctrl-Break; closing the window ends the program the same way\n";
 }
 
 }  // namespace vex::host

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "host/headless/headless_options.h"
+#include "host/option_spec.h"
 
 namespace vex::host {
 
@@ -23,7 +24,10 @@ struct WindowOptions {
 // One command-line argument: NotMine leaves it to the caller; Bad sets `problem`.
 OptionParse parse_window_option(std::string_view arg, WindowOptions& opts, std::string& problem);
 
-// Lines for --help, with the keys the window keeps for itself.
-const char* window_options_help();
+// The options above, for the command line and --help.
+OptionSpecs window_option_specs();
+
+// Lines for --help: the keys the window keeps for itself.
+const char* window_keys_help();
 
 }  // namespace vex::host

@@ -26,6 +26,20 @@ uint64_t MachineClock::elapsed_ms() const {
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count());
 }
 
+uint64_t MachineClock::elapsed_us() const {
+    if (virtual_) return virtual_ms_ * 1000;
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count());
+}
+
+uint64_t MachineClock::ms_until_wake(uint64_t longest) const {
+    // A wake moment already reached is spent: it never stops time.
+    const uint64_t now = elapsed_ms();
+    if (wake_ms_ <= now) return longest;
+    const uint64_t left = wake_ms_ - now;
+    return left < longest ? left : longest;
+}
+
 uint64_t MachineClock::ms_since_midnight() const {
     if (virtual_) return virtual_ms_ % kMsPerDay;
     return (start_of_day_ms_ + elapsed_ms()) % kMsPerDay;
@@ -36,6 +50,7 @@ uint32_t MachineClock::ticks() const {
 }
 
 void MachineClock::idle(uint64_t ms) {
+    ms = ms_until_wake(ms);
     if (virtual_) {
         virtual_ms_ += ms;
     } else if (ms > 0) {

@@ -22,6 +22,8 @@ public:
 
     // Milliseconds since the start of the run (monotonic).
     uint64_t elapsed_ms() const;
+    // The same in microseconds, for devices that act between milliseconds.
+    uint64_t elapsed_us() const;
     // Milliseconds since local midnight, wrapping at 24 hours.
     uint64_t ms_since_midnight() const;
     // The BIOS time-of-day tick count.
@@ -35,11 +37,21 @@ public:
     void poll_step() { advance(1); }
     // The machine idles for up to `ms` (a wait with nothing to do): the
     // virtual clock jumps, the real one sleeps.
+    // An idle ends early at the wake moment (milliseconds of the run) so a
+    // device's deadline, such as the end of a tone, falls where it should and
+    // an audio device is fed in time. 0: no wake moment.
     void idle(uint64_t ms);
+    // Asks for a wake at `at_ms` at the latest; an earlier one still to come stays.
+    void wake_by(uint64_t at_ms) {
+        if (wake_ms_ <= elapsed_ms() || at_ms < wake_ms_) wake_ms_ = at_ms;
+    }
+    // How long an idle may last now, at most `longest` ms.
+    uint64_t ms_until_wake(uint64_t longest) const;
 
 private:
     bool virtual_ = false;
     uint64_t virtual_ms_ = 0;
+    uint64_t wake_ms_ = 0;
     std::chrono::steady_clock::time_point start_;
     uint64_t start_of_day_ms_ = 0;  // local time of day at start (real clock)
 };

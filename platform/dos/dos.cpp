@@ -32,6 +32,11 @@ bool Dos::configure(const DosOptions& options, std::string& problem) {
 
 DosError Dos::open(std::string_view path, uint16_t flags, uint8_t share_mode, int& handle) {
     handle = -1;
+    // A device name wins over the folders: no host file of that name is
+    // opened or created.
+    if (const DosDevice device = device_named(path); device != DosDevice::kNone) {
+        return files.open_device(device, flags, handle);
+    }
     ResolvedPath r;
     const DosError e = drives.resolve(path, r);
     if (e != DosError::kNone) return e == DosError::kInvalidDrive ? DosError::kPathNotFound : e;
@@ -40,6 +45,7 @@ DosError Dos::open(std::string_view path, uint16_t flags, uint8_t share_mode, in
 }
 
 DosError Dos::make_directory(std::string_view path) {
+    if (device_named(path) != DosDevice::kNone) return DosError::kAccessDenied;
     ResolvedPath r;
     const DosError e = drives.resolve(path, r);
     if (e != DosError::kNone) return e == DosError::kAccessDenied ? e : DosError::kPathNotFound;
@@ -49,6 +55,7 @@ DosError Dos::make_directory(std::string_view path) {
 }
 
 DosError Dos::remove_directory(std::string_view path) {
+    if (device_named(path) != DosDevice::kNone) return DosError::kPathNotFound;
     ResolvedPath r;
     const DosError e = drives.resolve(path, r);
     if (e != DosError::kNone) return DosError::kPathNotFound;
@@ -61,6 +68,7 @@ DosError Dos::remove_directory(std::string_view path) {
 DosError Dos::delete_file(std::string_view path) {
     const size_t cut = path.find_last_of("\\/:");
     if (has_wildcards(cut == std::string_view::npos ? path : path.substr(cut + 1))) return DosError::kFileNotFound;
+    if (device_named(path) != DosDevice::kNone) return DosError::kAccessDenied;
     ResolvedPath r;
     const DosError e = drives.resolve(path, r);
     if (e != DosError::kNone) return e == DosError::kInvalidDrive ? DosError::kPathNotFound : e;

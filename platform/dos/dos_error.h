@@ -6,6 +6,7 @@ namespace vex::platform {
 
 enum class DosError : uint16_t {
     kNone = 0,
+    kInvalidFunction = 1,
     kFileNotFound = 2,
     kPathNotFound = 3,
     kTooManyOpenFiles = 4,

@@ -37,7 +37,7 @@ DosError FileTable::open(const std::string& host_path, bool exists, uint16_t fla
     default: return DosError::kInvalidAccess;
     }
     int slot = 0;
-    while (slot < kMaxHandles && files_[slot].fd >= 0) ++slot;
+    while (slot < kMaxHandles && files_[slot].in_use()) ++slot;
     if (slot == kMaxHandles) return DosError::kTooManyOpenFiles;
 
     if (!exists && !(flags & kOpenCreate)) return DosError::kFileNotFound;
@@ -86,6 +86,40 @@ DosError FileTable::open(const std::string& host_path, bool exists, uint16_t fla
     }
     files_[slot] = std::move(f);
     handle = slot + kFirstHandle;
+    return DosError::kNone;
+}
+
+DosError FileTable::open_device(DosDevice device, uint16_t flags, int& handle) {
+    handle = -1;
+    const uint16_t access = flags & kOpenAccessMask;
+    if (access == kOpenAccessMask) return DosError::kInvalidAccess;
+    int slot = 0;
+    while (slot < kMaxHandles && files_[slot].in_use()) ++slot;
+    if (slot == kMaxHandles) return DosError::kTooManyOpenFiles;
+    OpenFile f;
+    f.device = device;
+    f.access = access;
+    f.text = (flags & kOpenText) != 0;
+    files_[slot] = std::move(f);
+    handle = slot + kFirstHandle;
+    return DosError::kNone;
+}
+
+DosError FileTable::write_device(OpenFile& f, const uint8_t* buf, uint32_t n) {
+    if (!devices_) return DosError::kNone;
+    if (!f.text) {
+        devices_->write(f.device, buf, n);
+        return DosError::kNone;
+    }
+    static const uint8_t crlf[2] = {13, 10};
+    uint32_t start = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        if (buf[i] != 10) continue;
+        devices_->write(f.device, buf + start, i - start);
+        devices_->write(f.device, crlf, 2);
+        start = i + 1;
+    }
+    devices_->write(f.device, buf + start, n - start);
     return DosError::kNone;
 }
 
@@ -166,6 +200,10 @@ DosError FileTable::flush(int handle) {
 DosError FileTable::close(int handle) {
     OpenFile* f = file(handle);
     if (!f) return DosError::kInvalidHandle;
+    if (f->device != DosDevice::kNone) {
+        *f = OpenFile{};
+        return DosError::kNone;
+    }
     DosError e = drain(*f);
     if (f->lock_fd != f->fd) ::close(f->lock_fd);
     if (::close(f->fd) != 0 && e == DosError::kNone && errno != EINTR) e = dos_error_from_errno(errno);
@@ -175,7 +213,7 @@ DosError FileTable::close(int handle) {
 
 void FileTable::close_all() {
     for (int slot = 0; slot < kMaxHandles; ++slot) {
-        if (files_[slot].fd >= 0) close(slot + kFirstHandle);
+        if (files_[slot].in_use()) close(slot + kFirstHandle);
     }
 }
 
@@ -183,6 +221,7 @@ DosError FileTable::write(int handle, const uint8_t* buf, uint32_t n) {
     OpenFile* f = file(handle);
     if (!f) return DosError::kInvalidHandle;
     if (f->access == kOpenRead) return DosError::kAccessDenied;
+    if (f->device != DosDevice::kNone) return write_device(*f, buf, n);
     if (!f->buffered) {
         if (!f->text) return write_all(f->fd, buf, n);
         for (uint32_t i = 0; i < n; ++i) {
@@ -231,6 +270,10 @@ DosError FileTable::read(int handle, uint8_t* buf, uint32_t n, uint32_t& got) {
     OpenFile* f = file(handle);
     if (!f) return DosError::kInvalidHandle;
     if (f->access == kOpenWrite) return DosError::kAccessDenied;
+    if (f->device != DosDevice::kNone) {
+        got = devices_ && n > 0 ? static_cast<uint32_t>(devices_->read(f->device, buf, n)) : 0;
+        return DosError::kNone;
+    }
     const DosError pending = drain(*f);
     if (pending != DosError::kNone) return pending;
     if (f->reads_ahead) {
@@ -284,6 +327,10 @@ DosError FileTable::read(int handle, uint8_t* buf, uint32_t n, uint32_t& got) {
 DosError FileTable::seek(int handle, int64_t offset, SeekFrom from, uint32_t& position) {
     OpenFile* f = file(handle);
     if (!f) return DosError::kInvalidHandle;
+    if (f->device != DosDevice::kNone) {  // a device has no position
+        position = 0;
+        return DosError::kNone;
+    }
     const DosError pending = drain(*f);
     if (pending != DosError::kNone) return pending;
     give_back(*f);
@@ -299,6 +346,10 @@ DosError FileTable::tell(int handle, uint32_t& position) { return seek(handle, 0
 DosError FileTable::length(int handle, uint32_t& bytes) {
     OpenFile* f = file(handle);
     if (!f) return DosError::kInvalidHandle;
+    if (f->device != DosDevice::kNone) {
+        bytes = 0;
+        return DosError::kNone;
+    }
     const DosError pending = drain(*f);
     if (pending != DosError::kNone) return pending;
     struct stat st {};
@@ -308,6 +359,11 @@ DosError FileTable::length(int handle, uint32_t& bytes) {
 }
 
 DosError FileTable::at_end(int handle, bool& end) {
+    if (OpenFile* f = file(handle); f && f->device != DosDevice::kNone) {
+        // Input may still come from the keyboard or a line; NUL has none.
+        end = f->device == DosDevice::kNull || f->device == DosDevice::kAbsent;
+        return DosError::kNone;
+    }
     if (OpenFile* f = file(handle); f && f->reads_ahead) {
         if (f->ahead_pos == f->ahead.size() && !refill(*f)) return DosError::kReadFault;
         end = f->ahead_pos == f->ahead.size();
@@ -324,6 +380,7 @@ DosError FileTable::byte_at(int handle, uint32_t position, int& byte) {
     byte = -1;
     OpenFile* f = file(handle);
     if (!f) return DosError::kInvalidHandle;
+    if (f->device != DosDevice::kNone) return DosError::kNone;
     const DosError pending = drain(*f);
     if (pending != DosError::kNone) return pending;
     uint8_t b = 0;
@@ -337,6 +394,7 @@ DosError FileTable::byte_at(int handle, uint32_t position, int& byte) {
 DosError FileTable::lock(int handle, uint32_t offset, uint32_t length, bool unlock) {
     OpenFile* f = file(handle);
     if (!f) return DosError::kInvalidHandle;
+    if (f->device != DosDevice::kNone) return DosError::kInvalidFunction;  // DOS locks only files
     const DosError pending = drain(*f);
     if (pending != DosError::kNone) return pending;
     const uint64_t start = offset, end = uint64_t{offset} + length;

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/dos/dos_devices.h"
 #include "platform/dos/dos_error.h"
 
 namespace vex::platform {
@@ -43,6 +44,9 @@ public:
     // `host_path` comes from the drive table: real, and `exists` tells
     // whether it names an existing entry.
     DosError open(const std::string& host_path, bool exists, uint16_t flags, uint8_t share_mode, int& handle);
+    // A handle on a character device: its bytes go to and come from `devices`.
+    DosError open_device(DosDevice device, uint16_t flags, int& handle);
+    void set_devices(CharacterDevices* devices) { devices_ = devices; }
     DosError close(int handle);
     DosError read(int handle, uint8_t* buf, uint32_t n, uint32_t& got);
     // Read-only binary handles read ahead. For readers that scan text a
@@ -90,6 +94,8 @@ public:
 private:
     struct OpenFile {
         int fd = -1;
+        DosDevice device = DosDevice::kNone;  // a device handle has no descriptor
+        bool in_use() const { return fd >= 0 || device != DosDevice::kNone; }
         int lock_fd = -1;  // == fd, or a read-write descriptor of the same file for the locks
         bool lock_writable = false;
         bool text = false;
@@ -112,15 +118,16 @@ private:
 
     OpenFile* file(int handle) {
         const int slot = handle - kFirstHandle;
-        if (slot < 0 || slot >= kMaxHandles || files_[slot].fd < 0) return nullptr;
+        if (slot < 0 || slot >= kMaxHandles || !files_[slot].in_use()) return nullptr;
         return &files_[slot];
     }
     const OpenFile* file(int handle) const {
         const int slot = handle - kFirstHandle;
-        if (slot < 0 || slot >= kMaxHandles || files_[slot].fd < 0) return nullptr;
+        if (slot < 0 || slot >= kMaxHandles || !files_[slot].in_use()) return nullptr;
         return &files_[slot];
     }
     DosError drain(OpenFile& f);
+    DosError write_device(OpenFile& f, const uint8_t* buf, uint32_t n);
     static uint64_t monotonic_ms();
     void flush_aged_now();
     static bool refill(OpenFile& f);
@@ -128,6 +135,7 @@ private:
     static DosError write_all(int fd, const uint8_t* p, size_t n);
 
     std::array<OpenFile, kMaxHandles> files_{};
+    CharacterDevices* devices_ = nullptr;
     uint64_t oldest_gathered_ms_ = 0;  // the earliest gathered_ms of any handle (a bound); 0: none
 };
 

@@ -20,9 +20,15 @@ bool parse_dos_option(std::string_view arg, DosOptions& options, std::string& pr
     return true;
 }
 
-const char* dos_options_usage() {
-    return "  --drive=X:DIR   show host folder DIR as drive X: (C: is the current folder unless given)\n"
-           "  --no-shell      the command statement runs nothing\n";
-}
+namespace {
+
+constexpr host::OptionSpec kDosOptions[] = {
+    {"drive", true, "=X:DIR", "show host folder DIR as drive X: (C: is the current folder unless given)"},
+    {"no-shell", false, "", "the command statement runs nothing"},
+};
+
+}  // namespace
+
+host::OptionSpecs dos_option_specs() { return kDosOptions; }
 
 }  // namespace vex::platform

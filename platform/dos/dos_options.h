@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/option_spec.h"
+
 namespace vex::platform {
 
 struct DosOptions {
@@ -16,7 +18,7 @@ struct DosOptions {
 // option that is malformed sets `problem` to a message (and returns true).
 bool parse_dos_option(std::string_view arg, DosOptions& options, std::string& problem);
 
-// Usage lines for the options, for --help.
-const char* dos_options_usage();
+// The options above, for the command line and --help.
+host::OptionSpecs dos_option_specs();
 
 }  // namespace vex::platform

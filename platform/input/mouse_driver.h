@@ -25,6 +25,7 @@ public:
         x_ = (max_x_ + 1) / 2;
         y_ = (max_y_ + 1) / 2;
         hide_count_ = -1;
+        ++generation_;
         screen_mask_ = 0x77FF;
         cursor_mask_ = 0x7700;
         return {0xFFFF, kButtons};
@@ -32,9 +33,13 @@ public:
     // Function 1: show (the hide count rises to at most 0).
     void show() {
         if (hide_count_ < 0) ++hide_count_;
+        ++generation_;
     }
     // Function 2: hide.
-    void hide() { --hide_count_; }
+    void hide() {
+        --hide_count_;
+        ++generation_;
+    }
     bool pointer_visible() const { return installed && hide_count_ == 0; }
     int hide_count() const { return hide_count_; }
 
@@ -51,6 +56,7 @@ public:
     void set_text_pointer(uint16_t screen_mask, uint16_t cursor_mask) {
         screen_mask_ = screen_mask;
         cursor_mask_ = cursor_mask;
+        ++generation_;
     }
     uint16_t screen_mask() const { return screen_mask_; }
     uint16_t cursor_mask() const { return cursor_mask_; }
@@ -59,11 +65,17 @@ public:
     void move_to(int x, int y) {
         x_ = std::clamp(x, 0, max_x_);
         y_ = std::clamp(y, 0, max_y_);
+        ++generation_;
     }
     void set_buttons(uint16_t buttons) { buttons_ = buttons; }
     uint16_t buttons() const { return buttons_; }
     // Counts the program's state reads, so a scripted click lasts until seen.
     uint64_t state_reads() const { return state_reads_; }
+    // Grows whenever the pointer may look different (shown, hidden, moved).
+    uint64_t generation() const { return generation_; }
+    // Where the pointer is, without counting a program's read.
+    int x() const { return x_; }
+    int y() const { return y_; }
     void set_range(int max_x, int max_y) {
         max_x_ = max_x;
         max_y_ = max_y;
@@ -77,6 +89,7 @@ private:
     uint16_t buttons_ = 0;
     uint16_t screen_mask_ = 0x77FF, cursor_mask_ = 0x7700;
     uint64_t state_reads_ = 0;
+    uint64_t generation_ = 0;
 };
 
 }  // namespace vex::platform

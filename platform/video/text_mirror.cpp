@@ -16,7 +16,7 @@ const std::string& glyph_utf8(uint8_t ch) {
 }
 
 void TextMirror::glyph(uint8_t ch) {
-    if (!out_) return;
+    if (!out_ || paused_) return;
     pending_ += glyph_utf8(ch);
     if (pending_.size() >= kFlushAt) flush();
 }

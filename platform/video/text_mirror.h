@@ -22,11 +22,16 @@ public:
     }
     bool enabled() const { return out_ != nullptr; }
 
+    // While paused nothing is copied: windows, controls and menus draw
+    // through the character writer, but they are not text the program printed.
+    void set_paused(bool p) { paused_ = p; }
+    bool paused() const { return paused_; }
+
     // A glyph of code page 437, shown as the Unicode character of its meaning.
     void glyph(uint8_t ch);
     // A line break.
     void newline() {
-        if (!out_) return;
+        if (!out_ || paused_) return;
         pending_.push_back('\n');
         if (pending_.size() >= kFlushAt) flush();
     }
@@ -34,7 +39,7 @@ public:
     // editor's erase shows); a file or a pipe gets glyphs and line breaks only.
     void set_terminal(bool t) { terminal_ = t; }
     void cursor_left() {
-        if (!out_ || !terminal_) return;
+        if (!out_ || !terminal_ || paused_) return;
         pending_.push_back('\b');
     }
     void flush();
@@ -44,6 +49,7 @@ private:
 
     std::FILE* out_ = nullptr;
     bool terminal_ = false;
+    bool paused_ = false;
     std::string pending_;
 };
 

@@ -11,15 +11,30 @@ struct Window {
     bool empty() const { return top > bottom || left > right; }
 };
 
-Window clamp_window(int top, int left, int bottom, int right) {
-    return Window{std::max(top, 0), std::max(left, 0), std::min(bottom, TextScreen::kRows - 1),
+Window clamp_window(int top, int left, int bottom, int right, int rows) {
+    return Window{std::max(top, 0), std::max(left, 0), std::min(bottom, rows - 1),
                   std::min(right, TextScreen::kColumns - 1)};
 }
 
 }  // namespace
 
+void TextScreen::set_canvas(CellCanvas* canvas, int rows) {
+    canvas_ = canvas;
+    rows_ = canvas ? std::clamp(rows, 1, static_cast<int>(kMaxRows)) : static_cast<int>(kRows);
+    if (canvas) {
+        for (int r = 0; r < kMaxRows; ++r) {
+            row_map_[r] = static_cast<uint8_t>(r);
+            cells_[r].fill(Cell{' ', 0});
+        }
+        cursor_row_ = std::min(cursor_row_, rows_ - 1);
+        ++generation_;
+    } else {
+        reset();
+    }
+}
+
 void TextScreen::reset() {
-    for (int r = 0; r < kRows; ++r) {
+    for (int r = 0; r < kMaxRows; ++r) {
         row_map_[r] = static_cast<uint8_t>(r);
         cells_[r].fill(Cell{});
     }
@@ -30,7 +45,7 @@ void TextScreen::reset() {
 }
 
 void TextScreen::set_cursor(int row, int column) {
-    cursor_row_ = std::clamp(row, 0, kRows - 1);
+    cursor_row_ = std::clamp(row, 0, rows_ - 1);
     cursor_column_ = std::clamp(column, 0, kColumns - 1);
     ++generation_;
 }
@@ -43,8 +58,9 @@ void TextScreen::set_cursor_shape(uint8_t start, uint8_t end) {
 
 void TextScreen::write_char_attr(uint8_t ch, uint8_t attr, int count) {
     int row = cursor_row_, column = cursor_column_;
-    for (; count > 0 && row < kRows; --count) {
+    for (; count > 0 && row < rows_; --count) {
         row_ptr(row)[column] = Cell{ch, attr};
+        draw(row, column);
         if (++column == kColumns) {
             column = 0;
             ++row;
@@ -59,7 +75,7 @@ void TextScreen::clear_row_span(int row, int left, int right, uint8_t attr) {
 }
 
 void TextScreen::scroll_up(int lines, uint8_t attr, int top, int left, int bottom, int right) {
-    const Window w = clamp_window(top, left, bottom, right);
+    const Window w = clamp_window(top, left, bottom, right, rows_);
     if (w.empty()) return;
     const int height = w.bottom - w.top + 1;
     if (lines <= 0 || lines >= height) lines = height;
@@ -71,11 +87,12 @@ void TextScreen::scroll_up(int lines, uint8_t attr, int top, int left, int botto
         for (int r = w.top; r + lines <= w.bottom; ++r) std::memcpy(row_ptr(r) + w.left, row_ptr(r + lines) + w.left, span);
     }
     for (int r = w.bottom - lines + 1; r <= w.bottom; ++r) clear_row_span(r, w.left, w.right, attr);
+    if (canvas_) canvas_->scroll_cells(lines, attr, w.top, w.left, w.bottom, w.right, true);
     ++generation_;
 }
 
 void TextScreen::scroll_down(int lines, uint8_t attr, int top, int left, int bottom, int right) {
-    const Window w = clamp_window(top, left, bottom, right);
+    const Window w = clamp_window(top, left, bottom, right, rows_);
     if (w.empty()) return;
     const int height = w.bottom - w.top + 1;
     if (lines <= 0 || lines >= height) lines = height;
@@ -86,6 +103,7 @@ void TextScreen::scroll_down(int lines, uint8_t attr, int top, int left, int bot
         for (int r = w.bottom; r - lines >= w.top; --r) std::memcpy(row_ptr(r) + w.left, row_ptr(r - lines) + w.left, span);
     }
     for (int r = w.top; r < w.top + lines; ++r) clear_row_span(r, w.left, w.right, attr);
+    if (canvas_) canvas_->scroll_cells(lines, attr, w.top, w.left, w.bottom, w.right, false);
     ++generation_;
 }
 
@@ -100,18 +118,19 @@ bool TextScreen::teletype(uint8_t ch) {
         cursor_column_ = 0;
         break;
     case 10:
-        if (cursor_row_ == kRows - 1) {
-            scroll_up(1, row_ptr(cursor_row_)[cursor_column_].attr, 0, 0, kRows - 1, kColumns - 1);
+        if (cursor_row_ == rows_ - 1) {
+            scroll_up(1, row_ptr(cursor_row_)[cursor_column_].attr, 0, 0, rows_ - 1, kColumns - 1);
         } else {
             ++cursor_row_;
         }
         break;
     default:
         row_ptr(cursor_row_)[cursor_column_].ch = ch;
+        draw(cursor_row_, cursor_column_);
         if (++cursor_column_ == kColumns) {
             cursor_column_ = 0;
-            if (cursor_row_ == kRows - 1) {
-                scroll_up(1, row_ptr(cursor_row_)[0].attr, 0, 0, kRows - 1, kColumns - 1);
+            if (cursor_row_ == rows_ - 1) {
+                scroll_up(1, row_ptr(cursor_row_)[0].attr, 0, 0, rows_ - 1, kColumns - 1);
             } else {
                 ++cursor_row_;
             }
@@ -122,18 +141,19 @@ bool TextScreen::teletype(uint8_t ch) {
 }
 
 Cell TextScreen::cell(int row, int column) const {
-    if (row < 0 || row >= kRows || column < 0 || column >= kColumns) return Cell{};
+    if (row < 0 || row >= rows_ || column < 0 || column >= kColumns) return Cell{};
     return row_ptr(row)[column];
 }
 
 void TextScreen::set_cell(int row, int column, Cell c) {
-    if (row < 0 || row >= kRows || column < 0 || column >= kColumns) return;
+    if (row < 0 || row >= rows_ || column < 0 || column >= kColumns) return;
     row_ptr(row)[column] = c;
+    draw(row, column);
     ++generation_;
 }
 
 int TextScreen::read_rect(int top, int left, int bottom, int right, Cell* out) const {
-    const Window w = clamp_window(top, left, bottom, right);
+    const Window w = clamp_window(top, left, bottom, right, rows_);
     if (w.empty()) return 0;
     const int width = w.right - w.left + 1;
     for (int r = w.top; r <= w.bottom; ++r, out += width) std::copy_n(row_ptr(r) + w.left, width, out);
@@ -141,17 +161,20 @@ int TextScreen::read_rect(int top, int left, int bottom, int right, Cell* out) c
 }
 
 int TextScreen::write_rect(int top, int left, int bottom, int right, const Cell* in) {
-    const Window w = clamp_window(top, left, bottom, right);
+    const Window w = clamp_window(top, left, bottom, right, rows_);
     if (w.empty()) return 0;
     const int width = w.right - w.left + 1;
-    for (int r = w.top; r <= w.bottom; ++r, in += width) std::copy_n(in, width, row_ptr(r) + w.left);
+    for (int r = w.top; r <= w.bottom; ++r, in += width) {
+        std::copy_n(in, width, row_ptr(r) + w.left);
+        for (int c = w.left; c <= w.right; ++c) draw(r, c);
+    }
     ++generation_;
     return width * (w.bottom - w.top + 1);
 }
 
 std::string TextScreen::row_bytes(int row) const {
     std::string out(kColumns, ' ');
-    if (row < 0 || row >= kRows) return out;
+    if (row < 0 || row >= rows_) return out;
     const Cell* p = row_ptr(row);
     for (int c = 0; c < kColumns; ++c) out[c] = static_cast<char>(p[c].ch);
     return out;
@@ -159,7 +182,7 @@ std::string TextScreen::row_bytes(int row) const {
 
 bool TextScreen::contains(const std::string& text) const {
     if (text.empty()) return true;
-    for (int r = 0; r < kRows; ++r) {
+    for (int r = 0; r < rows_; ++r) {
         if (row_bytes(r).find(text) != std::string::npos) return true;
     }
     return false;

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/video/cell_canvas.h"
+
 namespace vex::platform {
 
 struct Cell {
@@ -19,7 +21,9 @@ struct Cell {
 class TextScreen {
 public:
     static constexpr int kColumns = 80;
+    // Rows of text mode; the graphics cell modes have up to kMaxRows.
     static constexpr int kRows = 25;
+    static constexpr int kMaxRows = 30;
 
     TextScreen() { reset(); }
 
@@ -70,6 +74,12 @@ public:
     // Whether `text` (code page 437 bytes) appears within one row.
     bool contains(const std::string& text) const;
 
+    // A graphics cell mode: the screen has `rows` rows and every change is
+    // also drawn on `canvas`. nullptr goes back to text mode's 25 rows.
+    // The cells are blanked in attribute 0 (graphics) or reset (text).
+    void set_canvas(CellCanvas* canvas, int rows);
+    int rows() const { return rows_; }
+
     // Grows with every change; front ends redraw when it moved.
     uint64_t generation() const { return generation_; }
 
@@ -78,8 +88,14 @@ private:
     const Cell* row_ptr(int row) const { return cells_[row_map_[row]].data(); }
     void clear_row_span(int row, int left, int right, uint8_t attr);
 
-    std::array<std::array<Cell, kColumns>, kRows> cells_{};
-    std::array<uint8_t, kRows> row_map_{};
+    void draw(int row, int column) {
+        if (canvas_) canvas_->draw_cell(row, column, row_ptr(row)[column]);
+    }
+
+    std::array<std::array<Cell, kColumns>, kMaxRows> cells_{};
+    std::array<uint8_t, kMaxRows> row_map_{};
+    int rows_ = kRows;
+    CellCanvas* canvas_ = nullptr;
     int cursor_row_ = 0, cursor_column_ = 0;
     uint8_t cursor_start_ = 6, cursor_end_ = 7;
     uint64_t generation_ = 0;

@@ -17,15 +17,27 @@ enum ScreenMode : int16_t { kTextMode = 0, kPixelMode = 1000 };
 // Wrap state results of the character writer.
 enum WrapState : uint16_t { kWrapNone = 0, kWrapScrollPending = 1, kWrapWrapped = 2 };
 
+// One pixel-mode font: height 0 marks an entry never defined.
+struct FontEntry {
+    int16_t height = 0, width = 0, zero = 0, style = 0;
+    char name[20] = {};  // up to 19 characters and a NUL
+};
+
 struct DisplayState {
     int16_t screen_mode = kTextMode;
-    int16_t mode_class = 0;
+    int16_t mode_class = 0;  // mode 1000: 8, 9 or 12 by the adapter
     int32_t max_colour = 15;
     int32_t max_palette = 31;
+    float default_aspect = 0;  // of circles; set by the first graphics mode
     int16_t screen_width = 640, screen_height = 200;
     int16_t cell_width = 8, cell_height = 8;
+    // The character grid of windows, dialogs and controls in graphics.
+    int16_t control_cell_width = 8, control_cell_height = 8;
     int32_t foreground = 7, background = 0;
     uint16_t text_attribute = 0x07;
+    std::array<FontEntry, 11> fonts{};
+    int16_t max_font = 10;
+    int16_t current_font = 0;
 };
 
 // Offsets that windows and the menu bar set; positions a program sees are

@@ -28,7 +28,6 @@ void stmt_printer_off(Runtime&);     // 249
 void stmt_input_line(Runtime&);      // 210
 void stmt_input(Runtime&);           // 237
 void stmt_locate(Runtime&);          // 215
-void stmt_screen(Runtime&);          // 20
 void stmt_color(Runtime&);           // 22
 void stmt_color2(Runtime&);          // 228
 void stmt_palette(Runtime&);         // 32

@@ -42,7 +42,8 @@ void stmt_locate(Runtime& rt) {
     cs.cursor_row = r16;
     cs.cursor_column = k16;
     set_cursor_visibility(rt, v);
-    if (!pixel) rt.machine.screen.set_cursor(r16 - 1, k16 - 1);
+    if (pixel) rt.machine.graphics.move_to(k16, r16);
+    else rt.machine.screen.set_cursor(r16 - 1, k16 - 1);
     cs.wrap = kWrapNone;
 }
 

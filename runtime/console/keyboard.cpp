@@ -1,6 +1,7 @@
 #include "runtime/console/keyboard.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "runtime/console/character_writer.h"
 #include "runtime/core/dispatcher.h"
@@ -101,6 +102,64 @@ void write_hidden(Runtime& rt, uint8_t ch) {
     show_pointer(rt);
 }
 
+// The block cursor of the graphics modes: the cell under it is saved and
+// drawn inverted while a key is awaited, then put back.
+class BlockCursor {
+public:
+    explicit BlockCursor(Runtime& rt) : rt_(rt), mode_(rt.console.display.screen_mode) {
+        if (mode_ == kTextMode) return;
+        platform::graphics::GraphicsLibrary& g = rt.machine.graphics;
+        const DisplayState& d = rt.console.display;
+        image_.resize(g.image_size(0, 0, d.cell_width, d.cell_height));
+        if (mode_ >= kPixelMode) {
+            start_x_ = rt.console.cursor_column;
+            start_y_ = rt.console.cursor_row;
+            g.move_to(start_x_, start_y_);
+        } else {
+            start_column_ = rt.machine.screen.cursor_column();
+            start_row_ = rt.machine.screen.cursor_row();
+        }
+    }
+
+    void show(uint16_t i) {
+        if (mode_ == kTextMode) return;
+        platform::graphics::GraphicsLibrary& g = rt_.machine.graphics;
+        const DisplayState& d = rt_.console.display;
+        if (mode_ >= kPixelMode) {
+            x_ = g.get_x();
+            y_ = g.get_y();
+        } else {
+            x_ = (start_column_ + i) * d.cell_width;
+            y_ = start_row_ * d.cell_height;
+        }
+        saved_ = g.get_image(x_, y_, x_ + d.cell_width, y_ + d.cell_height, image_.data(), image_.size()) != 0;
+        if (saved_) g.put_image(x_, y_, image_.data(), image_.size(), platform::graphics::kNotPut);
+    }
+
+    void hide() {
+        if (mode_ == kTextMode) return;
+        platform::graphics::GraphicsLibrary& g = rt_.machine.graphics;
+        if (saved_) g.put_image(x_, y_, image_.data(), image_.size(), platform::graphics::kCopyPut);
+        g.move_to(x_, y_);
+    }
+
+    // Pixel mode draws the whole line again from its start after every key.
+    void redraw(const LineBuffer& b, uint16_t n) {
+        if (mode_ < kPixelMode) return;
+        rt_.console.cursor_column = static_cast<int16_t>(start_x_);
+        rt_.machine.graphics.move_to(start_x_, rt_.console.cursor_row);
+        for (uint16_t j = 0; j < n && b[j] != 0; ++j) put_char(rt_, b[j]);
+    }
+
+private:
+    Runtime& rt_;
+    int16_t mode_;
+    std::vector<uint8_t> image_;
+    bool saved_ = false;
+    int start_column_ = 0, start_row_ = 0, start_x_ = 0, start_y_ = 0;
+    int x_ = 0, y_ = 0;
+};
+
 }  // namespace
 
 uint16_t line_editor(Runtime& rt, LineBuffer& b, bool string_target) {
@@ -108,8 +167,12 @@ uint16_t line_editor(Runtime& rt, LineBuffer& b, bool string_target) {
     uint16_t i = 0, n = 0;
     uint8_t last = 0;
     const bool pixel_mode = rt.console.display.screen_mode >= kPixelMode;
-    while (i < kMaxLine && last != 13 && last != 44) {
+    BlockCursor block(rt);
+    for (bool first = true; i < kMaxLine && last != 13 && last != 44; first = false) {
+        if (!first) block.redraw(b, n);
+        block.show(i);
         uint16_t key = editor_key_wait(rt);
+        block.hide();
         if (key == 10013) key = 13;
         uint8_t ch = key_char(key);
         if (ch == 0) {
@@ -159,6 +222,7 @@ uint16_t line_editor(Runtime& rt, LineBuffer& b, bool string_target) {
         if (i == n) ++n;
         b[i++] = ch;
     }
+    if (i >= kMaxLine) block.redraw(b, n);
     b[n] = 0;
     return n;
 }

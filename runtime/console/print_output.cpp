@@ -35,10 +35,17 @@ namespace {
 
 void print_number_text(Runtime& rt, const char* text, size_t n) {
     print_bytes(rt, reinterpret_cast<const uint8_t*>(text), static_cast<uint32_t>(n));
-    if (!rt.console.printer_on) rt.console.cursor_column = static_cast<int16_t>(rt.console.cursor_column + n);
+    if (!rt.console.printer_on) advance_text_cursor(rt, static_cast<uint32_t>(n));
 }
 
 }  // namespace
+
+void advance_text_cursor(Runtime& rt, uint32_t count) {
+    ConsoleState& cs = rt.console;
+    // Pixel mode keeps the x where the drawn text ended.
+    if (cs.display.screen_mode >= kPixelMode) cs.cursor_column = static_cast<int16_t>(rt.machine.graphics.get_x());
+    else cs.cursor_column = static_cast<int16_t>(cs.cursor_column + count);
+}
 
 void print_integer(Runtime& rt, int32_t value, bool long_flag) {
     char buf[kNumberBufferSize];

@@ -16,6 +16,8 @@ void print_newline(Runtime& rt);
 
 // Each byte to the printer (printer column + 1 each) or through the character writer.
 void print_bytes(Runtime& rt, const uint8_t* bytes, uint32_t count);
+// The print statements' text cursor column after `count` bytes on the screen.
+void advance_text_cursor(Runtime& rt, uint32_t count);
 
 // A byte to the printer device.
 void printer_byte(Runtime& rt, uint8_t b);

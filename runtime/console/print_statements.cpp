@@ -30,7 +30,7 @@ void write_item(Runtime& rt) {
         StrBuf text;
         fetch_string(rt, op, text);
         print_bytes(rt, text.data(), text.len);
-        if (!cs.printer_on) cs.cursor_column = static_cast<int16_t>(cs.cursor_column + text.len);
+        if (!cs.printer_on) advance_text_cursor(rt, text.len);
         break;
     }
     case ItemKind::Integer: print_integer(rt, real_to_int32(fetch_real(rt, op)), false); break;

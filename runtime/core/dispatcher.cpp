@@ -8,6 +8,7 @@
 #include "runtime/core/errors.h"
 #include "runtime/core/opcode_table.h"
 #include "runtime/core/runtime.h"
+#include "runtime/sound/sound_statements.h"
 
 namespace vex {
 namespace {
@@ -63,6 +64,8 @@ void start_main_program(Runtime& rt) {
 
 void poll_machine(Runtime& rt) {
     rt.machine.poll_host();
+    // The tone queue is serviced where the machine's time moves on.
+    if (rt.sound.tone.remaining > 0) sound::service_tone(rt);
     const int sig = rt.machine.break_signal.load(std::memory_order_relaxed);
     if (sig != 0) {
         shutdown(rt);

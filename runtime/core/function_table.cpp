@@ -4,7 +4,9 @@
 
 #include "runtime/console/console_statements.h"
 #include "runtime/files/file_statements.h"
+#include "runtime/graphics/graphics_statements.h"
 #include "runtime/functions/function_handlers.h"
+#include "runtime/sound/sound_statements.h"
 
 namespace vex {
 namespace {
@@ -33,16 +35,16 @@ constexpr Row kRows[] = {
     {24, {"abs", "n", 'n', functions::fn_abs, "functions"}},
     {25, {"fix", "n", 'n', functions::fn_truncate, "functions"}},
     {26, {"loc", "n", 'n', files::fn_loc, "files"}},
-    {27, {"comstat", "n", 'n', nullptr, "files"}},
+    {27, {"comstat", "n", 'n', files::fn_comstat, "files"}},
     {28, {"mousereset", "", 'n', console::fn_mouse_reset, "console"}},
     {29, {"mousex", "", 'n', console::fn_mouse_x, "console"}},
     {30, {"mousey", "", 'n', console::fn_mouse_y, "console"}},
     {31, {"mousebutton", "", 'n', console::fn_mouse_button, "console"}},
-    {32, {"point", "nn", 'n', nullptr, "graphics"}},
-    {33, {"gpos", "n", 'n', nullptr, "graphics"}},
-    {34, {"fontmetric", "n", 'n', nullptr, "graphics"}},
+    {32, {"point", "nn", 'n', graphics::fn_point, "graphics"}},
+    {33, {"gpos", "n", 'n', graphics::fn_graphics_position, "graphics"}},
+    {34, {"fontmetric", "n", 'n', graphics::fn_font_metric, "graphics"}},
     {35, {"sysinfo", "n", 'n', functions::fn_system_information, "functions"}},
-    {36, {"textwidth", "s", 'n', nullptr, "graphics"}},
+    {36, {"textwidth", "s", 'n', graphics::fn_text_width, "graphics"}},
     {37, {"cos", "n", 'n', functions::fn_cos, "functions"}},
     {38, {"sin", "n", 'n', functions::fn_sin, "functions"}},
     {39, {"tan", "n", 'n', functions::fn_tan, "functions"}},
@@ -51,7 +53,7 @@ constexpr Row kRows[] = {
     {42, {"bmppalette", "sa", 'n', functions::fn_bitmap_palette, "functions"}},
     {43, {"zero", "n", 'n', functions::fn_zero, "functions"}},
     {44, {"rndint", "nn", 'n', functions::fn_random_integer, "functions"}},
-    {45, {"soundstatus", "n", 'n', nullptr, "sound"}},
+    {45, {"soundstatus", "n", 'n', sound::fn_sound_status, "sound"}},
     {46, {"zero.46", "n", 'n', functions::fn_zero, "functions"}},
     {47, {"sqr", "n", 'n', functions::fn_sqr, "functions"}},
     {100, {"inkey", "", 's', console::fn_inkey, "console"}},
@@ -69,8 +71,8 @@ constexpr Row kRows[] = {
     {112, {"dirkind", "sn", 's', files::fn_dir_kind, "files"}},
     {113, {"ucase", "s", 's', functions::fn_upper_case, "functions"}},
     {114, {"tab", "n", 's', console::fn_tab, "console"}},
-    {115, {"cominput0", "n", 's', nullptr, "files"}},
-    {116, {"cominput", "nn", 's', nullptr, "files"}},
+    {115, {"cominput0", "n", 's', files::fn_cominput0, "files"}},
+    {116, {"cominput", "nn", 's', files::fn_cominput, "files"}},
     {117, {"sysname", "x", 's', functions::fn_system_name, "functions"}},
     {118, {"command", "", 's', functions::fn_command_line, "functions"}},
     {119, {"dialogitem", "n", 's', nullptr, "windows"}},

@@ -15,6 +15,7 @@
 #include "runtime/core/errors.h"
 #include "runtime/core/runtime.h"
 #include "runtime/core/strings.h"
+#include "runtime/windows/windows_statements.h"
 
 namespace vex {
 namespace {
@@ -116,7 +117,7 @@ void size_arenas(Runtime& rt) {
     const uint64_t free = rt.machine.free_memory;
     const uint32_t arena = static_cast<uint32_t>(std::min<uint64_t>(free * 35 / 100, 65535));
     const uint32_t heap = static_cast<uint32_t>(std::min<uint64_t>(free * 50 / 100, 65535));
-    rt.control_table.assign(51 * 102, 0);
+    windows::windows_fresh_start(rt);
     rt.arrays.fill(ArrayDescriptor{});
     rt.array_base = 0;
     rt.arena.assign(arena, 0);

@@ -15,6 +15,8 @@
 #include "runtime/core/expression_cache.h"
 #include "runtime/core/statement_layout.h"
 #include "runtime/files/files_state.h"
+#include "runtime/windows/windows_state.h"
+#include "runtime/sound/sound_state.h"
 
 namespace vex {
 
@@ -79,7 +81,9 @@ struct ProgramEnd {
 struct StatementAbort {};
 
 struct Runtime {
-    explicit Runtime(platform::Machine& m, RunOptions opts = {}) : machine(m), options(opts) {}
+    explicit Runtime(platform::Machine& m, RunOptions opts = {}) : machine(m), options(opts) {
+        windows::join_input_hooks(console.hooks);
+    }
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
 
@@ -138,8 +142,9 @@ struct Runtime {
     uint32_t heap_hint = 0;
     std::vector<uint8_t> palette_table;   // 256 x 4 bytes
     console::ConsoleState console;        // print position, text area, printer, cursor, mouse, display
-    std::vector<uint8_t> control_table;   // 51 x 102 bytes
+    windows::WindowsState ui;             // windows, the control table, the menu bar
     files::FilesState files;              // file channels and the directory search
+    sound::SoundState sound;              // tone queue and digitised sound state
 
     ExpressionCache expressions;
     StatementPlans assign_plans;

@@ -2,6 +2,7 @@
 #include "runtime/core/errors.h"
 #include "runtime/files/channels.h"
 #include "runtime/files/file_statements.h"
+#include "runtime/files/serial_channel.h"
 
 namespace vex::files {
 namespace {
@@ -21,7 +22,8 @@ double fn_eof(Runtime& rt, StrBuf*) { return function_channel(rt).end_flag == 1 
 
 double fn_loc(Runtime& rt, StrBuf*) {
     Channel& c = function_channel(rt);
-    if (c.mode == kModeSerial || c.handle < 0) return 0;  // bytes waiting: serial ports are not served here
+    if (c.mode == kModeSerial) return serial_bytes_waiting(rt, c);
+    if (c.handle < 0) return 0;
     uint32_t position = 0;
     rt.machine.dos.files.tell(c.handle, position);
     return static_cast<double>(position);

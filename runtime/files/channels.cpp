@@ -5,6 +5,7 @@
 #include <string>
 
 #include "runtime/core/errors.h"
+#include "runtime/files/serial_channel.h"
 
 namespace vex::files {
 namespace {
@@ -29,7 +30,8 @@ void write_failed(Runtime& rt, const Channel& channel, platform::DosError error)
 }
 
 void channel_write(Runtime& rt, Channel& channel, const uint8_t* bytes, uint32_t n) {
-    if (channel.mode == kModeSerial || channel.handle < 0 || n == 0) return;
+    if (channel.mode == kModeSerial) return serial_write(rt, channel, bytes, n);
+    if (channel.handle < 0 || n == 0) return;
     const platform::DosError e = rt.machine.dos.files.write(channel.handle, bytes, n);
     if (e != platform::DosError::kNone) write_failed(rt, channel, e);
 }
@@ -39,6 +41,7 @@ void channel_byte_output(Runtime& rt, Channel& channel, uint8_t byte) { channel_
 platform::DosError close_channel(Runtime& rt, Channel& channel) {
     auto& files = rt.machine.dos.files;
     platform::DosError result = platform::DosError::kNone;
+    if (channel.mode == kModeSerial) serial_release(rt, channel);
     if (channel.mode != kModeSerial && channel.handle >= 0) {
         if (channel.mode == kModeOutput || channel.mode == kModeAppend) {
             const uint8_t marker = 26;

@@ -28,8 +28,8 @@ constexpr uint16_t kErrFileWriteFailed = kErrWriteRefused;
 // Slot-order search for an open channel with that number; nullptr: none.
 Channel* find_channel(Runtime& rt, int16_t number);
 
-// The channel byte output: one byte to the channel's handle (a serial
-// channel's port is not served by this build). Ends the run with
+// The channel byte output: one byte to the channel's handle, or to a serial
+// channel's port. Ends the run with
 // kErrFileWriteFailed when the host refuses the data.
 void channel_byte_output(Runtime& rt, Channel& channel, uint8_t byte);
 

@@ -22,6 +22,7 @@ void stmt_get_current(Runtime&);      // 244
 void stmt_line_input(Runtime&);       // 243
 void stmt_item_input(Runtime&);       // 238
 void stmt_lock(Runtime&);             // 62
+void stmt_comset(Runtime&);           // 10
 
 void stmt_shell(Runtime&);            // 37
 void stmt_drive(Runtime&);            // 43
@@ -32,6 +33,9 @@ void stmt_kill(Runtime&);             // 248
 
 double fn_eof(Runtime&, StrBuf*);       // 18
 double fn_loc(Runtime&, StrBuf*);       // 26
+double fn_comstat(Runtime&, StrBuf*);   // 27
+double fn_cominput0(Runtime&, StrBuf*); // 115
+double fn_cominput(Runtime&, StrBuf*);  // 116
 double fn_dir_next(Runtime&, StrBuf*);  // 110
 double fn_dir(Runtime&, StrBuf*);       // 111
 double fn_dir_kind(Runtime&, StrBuf*);  // 112

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/dos/dos_find.h"
+#include "runtime/files/serial_state.h"
 
 namespace vex::files {
 
@@ -47,12 +48,14 @@ struct Channel {
     int32_t record_length = 0;
     uint16_t field_count = 0;
     uint32_t next_field = 0;
+    SerialSettings serial;
     std::unique_ptr<FieldEntry[]> fields;  // random channels: kFieldEntries entries
-    std::vector<uint8_t> record;           // random channels: the current record
+    std::vector<uint8_t> record;           // random channels: the current record; serial: the receive buffer
 };
 
 struct FilesState {
     std::array<Channel, kChannelSlots> channels{};
+    SerialPortOwners ports;
 
     // The directory search functions' one search and the kind they want.
     platform::FindState search;

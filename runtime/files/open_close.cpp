@@ -7,6 +7,7 @@
 #include "runtime/core/operands.h"
 #include "runtime/files/channels.h"
 #include "runtime/files/file_statements.h"
+#include "runtime/files/serial_channel.h"
 
 namespace vex::files {
 namespace {
@@ -15,16 +16,10 @@ using platform::DosError;
 
 constexpr size_t kMaxName = 127;
 
-// COM, a port digit, optional blanks and a colon, after leading blanks.
 bool is_serial_name(std::string_view name) {
-    size_t i = name.find_first_not_of(' ');
-    if (i == std::string_view::npos || name.size() < i + 5) return false;
-    for (const char c : {'C', 'O', 'M'}) {
-        if (std::toupper(static_cast<unsigned char>(name[i++])) != c) return false;
-    }
-    if (!std::isdigit(static_cast<unsigned char>(name[i++]))) return false;
-    while (i < name.size() && name[i] == ' ') ++i;
-    return i < name.size() && name[i] == ':';
+    char digit = 0;
+    std::string_view options;
+    return parse_serial_name(name, digit, options);
 }
 
 uint16_t open_error(DosError e) {
@@ -74,7 +69,7 @@ void stmt_open(Runtime& rt) {
         }
     }
     if (!slot) runtime_error(rt, 1008);
-    if (serial) runtime_error(rt, 1, "serial channels (COM1:, COM2:) are not served by this build");
+    if (serial) return open_serial_channel(rt, *slot, name, number, record_length);
 
     *slot = Channel{};
     auto& dos = rt.machine.dos;

@@ -177,10 +177,10 @@ TEST(ChannelPrint, NoSuchChannelIsTrappable) {
     EXPECT_FLOAT_EQ(run.real(2), 1002.0f);
 }
 
-TEST(ScreenMode, GraphicsModeNamesTheWindowFrontEnd) {
+TEST(ScreenMode, AModeNoAdapterHasIsRefused) {
     ConsoleRun run(console_program("graphics_mode.vas"));
     EXPECT_EQ(run.result.error_code, 1023);
-    EXPECT_NE(run.err.find("window front end"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("screen mode 5 is not available"), std::string::npos) << run.err;
     EXPECT_NE(run.row(0).find("runtime error 1023"), std::string::npos) << run.row(0);
 }
 

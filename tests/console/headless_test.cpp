@@ -52,7 +52,7 @@ TEST(KeyScriptParser, Actions) {
 
 TEST(KeyScriptParser, FaultsAreNamed) {
     const char* bad[] = {"{Enter", "{Nope}", "{Wait}", "{Wait x}", "{Mouse 1}", "{Hyper+A}", "{Click 2}",
-                         "\xff", "{WaitText}"};
+                         "\xff", "{WaitText}", "{Snap}", "{Dump}"};
     for (const char* s : bad) {
         std::vector<ScriptAction> out;
         std::string problem;

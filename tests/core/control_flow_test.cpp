@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/image_builder.h"
+#include "runtime/core/opcode_table.h"
 #include "runtime/core/operands.h"
 
 namespace vex::test {
@@ -170,8 +171,15 @@ TEST(Dispatcher, UnknownOpcodeIsError999AtTheByteAfterIt) {
 }
 
 TEST(Dispatcher, StatementsNotBuiltYetSayWhich) {
+    // Any statement this build does not run yet: it fails before reading its arguments.
+    int unbuilt = -1;
+    for (int op = 0; op < 256 && unbuilt < 0; ++op) {
+        const OpcodeInfo& info = opcode_info(static_cast<uint8_t>(op));
+        if (info.mnemonic && !info.handler) unbuilt = op;
+    }
+    if (unbuilt < 0) GTEST_SKIP() << "every statement is built";
     Image image;
-    image.code.op(38).value(kIntConst, 0).value(kIntConst, 0);  // tone
+    image.code.op(static_cast<uint8_t>(unbuilt)).value(kIntConst, 0).value(kIntConst, 0);
     image.int_consts = {0};
     InProcessRun run{image};
     EXPECT_EQ(run.result.error_code, 998);

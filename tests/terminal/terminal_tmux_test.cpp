@@ -269,7 +269,7 @@ TEST_F(TerminalTest, RuntimeErrorMessageShowsAfterTheTerminalIsBack) {
     EXPECT_NE(status, 0);
     const std::string shown = pane->text();
     EXPECT_NE(shown.find("runtime error"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("window front end"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("screen mode 5 is not"), std::string::npos) << shown;
     expect_restored(*pane);
 }
 

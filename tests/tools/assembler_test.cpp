@@ -350,7 +350,7 @@ TEST(Assembler, TwentyUserFunctionsAtMost) {
     EXPECT_EQ(diagnostics[0].line, 41);
 }
 
-TEST(Assembler, LauncherStandInAndBareImage) {
+TEST(Assembler, LinuxLauncherAndBareImage) {
     const std::string source = ".name \"L\"\n    end\n";
     std::vector<vexasm::Diagnostic> diagnostics;
     const std::string file = vexasm::assemble(source, {}, diagnostics);
@@ -358,8 +358,8 @@ TEST(Assembler, LauncherStandInAndBareImage) {
     ASSERT_TRUE(diagnostics.empty());
     EXPECT_EQ(file, again);
     ASSERT_GT(file.size(), kImageOffset);
-    EXPECT_EQ(file.substr(0, 2), "MZ");
-    EXPECT_NE(file.substr(0, kImageOffset).find("This program needs runvex."), std::string::npos);
+    EXPECT_EQ(file.substr(0, 4), "\x7f" "ELF");
+    EXPECT_NE(file.substr(0, kImageOffset).find("Runtime library RUNVEX.EXE not found"), std::string::npos);
     EXPECT_TRUE(vexasm::is_launcher_stub(reinterpret_cast<const unsigned char*>(file.data()), file.size()));
     EXPECT_EQ(file.substr(kImageOffset), image_of(source));
 }
@@ -380,7 +380,7 @@ TEST(Assembler, CommandWritesTheFileOrReportsFileAndLine) {
     std::vector<vexasm::Diagnostic> diagnostics;
     EXPECT_EQ(read_file(dir + "/GOOD.EXE"), vexasm::assemble("    print #\"hi\"\n    end\n", {}, diagnostics));
 
-    const auto image = run_process(std::string(VEX_VEXASM) + " " + shell_quote(dir + "/good.vas") + " --image -o " +
+    const auto image = run_process(std::string(VEX_VEXASM) + " " + shell_quote(dir + "/good.vas") + " --image-only -o " +
                                    shell_quote(dir + "/GOOD.IMG"));
     EXPECT_EQ(image.exit_status, 0);
     EXPECT_EQ(read_file(dir + "/GOOD.IMG"), read_file(dir + "/GOOD.EXE").substr(kImageOffset));

@@ -179,7 +179,7 @@ std::string list_program(const uint8_t* data, size_t size) {
         raw_lines(out, "; launcher", data, size < 256 ? size : 256);
         return out;
     }
-    std::string out = vexasm::is_launcher_stub(data, size) ? "; launcher: the vexasm stand-in\n"
+    std::string out = vexasm::is_launcher_stub(data, size) ? "; launcher: the Linux launcher of vexasm\n"
                                                            : "; launcher: 19697 bytes not written by vexasm\n";
     out += list_image(data + kImageOffset, size - kImageOffset);
     return out;

@@ -1,36 +1,74 @@
-// vexasm FILE.vas -o APP.EXE [--image]
+// vexasm FILE.vas -o APP [--image-only]
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 
+#include "host/option_parser.h"
 #include "tools/vexasm/assembler.h"
 
+namespace {
+
+constexpr const char* kUsage =
+    "usage: vexasm [OPTIONS] FILE.vas -o APP\n"
+    "Assembles FILE.vas into APP: the Linux launcher, then the program image. APP starts by itself\n"
+    "(./APP ARGUMENTS) when runvex is next to it, on the PATH or installed; runvex APP runs it too.\n"
+    "Every option with a value may also be written --option=VALUE, and -- ends the options.\n"
+    "\n"
+    "options:\n";
+
+constexpr vex::host::OptionSpec kOptions[] = {
+    {"output", true, " FILE", "the file to write (with its run bit set unless --image-only)", 'o'},
+    {"image-only", false, "", "write the bare program image, without the launcher", 0},
+    {"help", false, "", "this text", 'h'},
+    {"version", false, "", "the assembler's version", 'V'},
+};
+
+int usage_problem(const std::string& problem) {
+    std::cerr << "vexasm: " << problem << "\n(vexasm --help shows the options)\n";
+    return 2;
+}
+
+// As a linker does: whoever may read the file may run it.
+bool set_run_bits(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    const mode_t mode = st.st_mode & 07777;
+    return ::chmod(path.c_str(), mode | ((mode & 0444) >> 2)) == 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    std::string input, output;
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    vex::host::ParsedArguments parsed;
+    std::string problem;
+    if (!vex::host::parse_arguments(args, {kOptions}, vex::host::OperandOrder::Anywhere, parsed, problem)) {
+        return usage_problem(problem);
+    }
+    std::string output;
     vex::vexasm::AssembleOptions options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "-o" && i + 1 < argc) {
-            output = argv[++i];
-        } else if (arg == "--image") {
-            options.image_only = true;
-        } else if (arg == "-h" || arg == "--help") {
-            std::cout << "usage: vexasm FILE.vas -o APP.EXE [--image]\n"
-                         "  --image  write the bare program image, without the launcher\n";
+    for (const auto& option : parsed.options) {
+        const std::string_view name = option.spec->name;
+        if (name == "help") {
+            std::cout << kUsage << vex::host::option_help(kOptions);
             return 0;
-        } else if (input.empty() && (arg.empty() || arg[0] != '-')) {
-            input = arg;
-        } else {
-            std::cerr << "vexasm: unexpected argument '" << arg << "'\n";
-            return 2;
         }
+        if (name == "version") {
+            std::cout << "vexasm " << VEX_VERSION << "\n";
+            return 0;
+        }
+        if (name == "output") output = option.value;
+        if (name == "image-only") options.image_only = true;
     }
-    if (input.empty() || output.empty()) {
-        std::cerr << "usage: vexasm FILE.vas -o APP.EXE [--image]\n";
-        return 2;
+    if (parsed.positional.size() != 1) {
+        return usage_problem(parsed.positional.empty() ? "no FILE.vas to assemble" : "one FILE.vas at a time");
     }
+    if (output.empty()) return usage_problem("-o APP names the file to write");
+    const std::string& input = parsed.positional[0];
     std::ifstream in(input, std::ios::binary);
     if (!in) {
         std::cerr << input << ": cannot open\n";
@@ -47,7 +85,8 @@ int main(int argc, char** argv) {
     }
     std::ofstream out(output, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
+    out.close();
+    if (!out || (!options.image_only && !set_run_bits(output))) {
         std::cerr << output << ": cannot write\n";
         return 1;
     }

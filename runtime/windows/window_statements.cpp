@@ -1,0 +1,162 @@
+// Numbered windows: open over a saved screen area, select (origin, text area,
+// cursor and screen bounds), close putting the saved area back, and the
+// text-area statement.
+#include <algorithm>
+
+#include "runtime/console/character_writer.h"
+#include "runtime/console/colours.h"
+#include "runtime/core/errors.h"
+#include "runtime/core/operands.h"
+#include "runtime/core/runtime.h"
+#include "runtime/windows/text_cells.h"
+#include "runtime/windows/windows_statements.h"
+
+namespace vex::windows {
+namespace {
+
+constexpr uint16_t kErrWindowNumber = 1049;
+constexpr uint16_t kErrWindowNotOpen = 1051;
+// The whole 80x25 screen with a one-cell margin all round, 2 bytes a cell.
+constexpr size_t kTextSaveBytes = 81 * 26 * 2;
+
+bool graphics_mode(const Runtime& rt) { return rt.console.display.screen_mode != console::kTextMode; }
+
+void set_attribute(Runtime& rt, int16_t f, int16_t b) {
+    console::DisplayState& d = rt.console.display;
+    d.text_attribute = console::attribute_from_colours(d.screen_mode, f, b);
+}
+
+// The text attribute from the program's own colours.
+void restore_program_attribute(Runtime& rt) {
+    const console::DisplayState& d = rt.console.display;
+    set_attribute(rt, static_cast<int16_t>(d.foreground), static_cast<int16_t>(d.background));
+}
+
+}  // namespace
+
+void stmt_window_open(Runtime& rt) {
+    const int16_t n = arg_integer(rt);
+    arg_integer(rt);
+    const int16_t fg = arg_integer(rt), bg = arg_integer(rt);
+    const int l = arg_integer(rt), t = arg_integer(rt), w = arg_integer(rt), h = arg_integer(rt);
+    if (n < 1 || n > 9) runtime_error(rt, kErrWindowNumber);
+    if (graphics_mode(rt)) not_supported(rt, "windows in graphics modes");
+
+    WindowRecord& rec = rt.ui.windows[n];
+    console::ConsoleState& cs = rt.console;
+    rec.cursor_column = cs.cursor_column;
+    rec.cursor_row = cs.cursor_row;
+    rec.bounds_bottom = static_cast<int16_t>(h);
+    rec.bounds_right = static_cast<int16_t>(w);
+
+    // At column or row 1 there is no room for the frame's first edge: the box
+    // starts there and is one cell wider or taller on the far side.
+    const int outer_left = l > 1 ? l - 1 : l, outer_width = l > 1 ? w + 2 : w + 3;
+    const int outer_top = t > 1 ? t - 1 : t, outer_height = t > 1 ? h + 2 : h + 3;
+
+    rec.column_origin = static_cast<int16_t>(l - 1);
+    rec.row_origin = static_cast<int16_t>(t - 1);
+    rec.area_top = 1;
+    rec.area_bottom = static_cast<int16_t>(h);
+    rec.area_left = 1;
+    rec.area_right = static_cast<int16_t>(w);
+
+    std::vector<uint8_t> save(kTextSaveBytes, 0);
+    console::hide_pointer(rt);
+    read_cell_block(rt, outer_left, outer_top, outer_left + outer_width, outer_top + outer_height, save.data(),
+                    save.size());
+    rec.saved1 = std::move(save);
+    rec.saved2.clear();
+
+    set_attribute(rt, fg, bg);
+    // The frame's last row is one above the saved rectangle's last row.
+    draw_frame(rt, outer_top - 1, outer_left - 1, outer_top + outer_height - 2, outer_left + outer_width - 1,
+               rt.console.display.text_attribute);
+    console::show_pointer(rt);
+    restore_program_attribute(rt);
+
+    rec.saved_left = static_cast<int16_t>(outer_left);
+    rec.saved_top = static_cast<int16_t>(outer_top);
+    rec.saved_width = static_cast<int16_t>(outer_width);
+    rec.saved_height = static_cast<int16_t>(outer_height);
+}
+
+void stmt_window_close(Runtime& rt) {
+    const int16_t n = arg_integer(rt);
+    if (n < 1 || n > 9 || n == rt.ui.current) return;
+    WindowRecord& rec = rt.ui.windows[n];
+    if (!rec.open()) return;
+    console::hide_pointer(rt);
+    write_cell_block(rt, rec.saved_left, rec.saved_top, rec.saved_left + rec.saved_width,
+                     rec.saved_top + rec.saved_height, rec.saved1.data(), rec.saved1.size());
+    rec.saved1 = {};
+    rec.saved2 = {};
+    console::show_pointer(rt);
+}
+
+void stmt_window_select(Runtime& rt) {
+    const int16_t n = arg_integer(rt);
+    WindowsState& ui = rt.ui;
+    if (n == ui.current) return;
+    // Numbers outside the table are windows that are never open.
+    if (n < 0 || n >= kWindowRecords || (n != 0 && !ui.windows[n].open())) runtime_error(rt, kErrWindowNotOpen);
+
+    console::ConsoleState& cs = rt.console;
+    console::Origins& o = cs.origins;
+    const bool graphics = graphics_mode(rt);
+    WindowRecord& out = ui.windows[ui.current];
+    out.cursor_column = cs.cursor_column;
+    out.cursor_row = cs.cursor_row;
+    out.bounds_bottom = static_cast<int16_t>(rt.header.screen_bottom);
+    out.bounds_right = static_cast<int16_t>(rt.header.screen_right - o.window_column);
+    const int16_t out_rows = graphics ? o.window_y : o.window_row;
+    const int16_t out_columns = graphics ? o.window_x : o.window_column;
+    out.area_top = static_cast<int16_t>(cs.area_top - out_rows);
+    out.area_bottom = static_cast<int16_t>(cs.area_bottom - out_rows);
+    out.area_left = static_cast<int16_t>(cs.area_left - out_columns);
+    out.area_right = static_cast<int16_t>(cs.area_right - out_columns);
+
+    ui.current = n;
+    const WindowRecord& in = ui.windows[n];
+    o.window_row = in.row_origin;
+    o.window_column = in.column_origin;
+    if (graphics) {
+        o.window_x = in.x_origin;
+        o.window_y = in.y_origin;
+    }
+    const int16_t in_rows = graphics ? o.window_y : o.window_row;
+    const int16_t in_columns = graphics ? o.window_x : o.window_column;
+    cs.area_top = static_cast<int16_t>(in.area_top + in_rows);
+    cs.area_bottom = static_cast<int16_t>(in.area_bottom + in_rows);
+    cs.area_left = static_cast<int16_t>(in.area_left + in_columns);
+    cs.area_right = static_cast<int16_t>(in.area_right + in_columns);
+
+    cs.cursor_column = in.cursor_column;
+    cs.cursor_row = in.cursor_row;
+    rt.header.screen_bottom = static_cast<uint16_t>(in.bounds_bottom);
+    rt.header.screen_right = static_cast<uint16_t>(in.bounds_right + o.window_column);
+}
+
+void stmt_text_area(Runtime& rt) {
+    int left = arg_integer(rt), top = arg_integer(rt), right = arg_integer(rt), bottom = arg_integer(rt);
+    console::ConsoleState& cs = rt.console;
+    const console::Origins& o = cs.origins;
+    if (cs.display.screen_mode < console::kPixelMode) {
+        top += o.menu_lines + o.window_row;
+        bottom += o.menu_lines + o.window_row;
+        left += o.window_column;
+        right += o.window_column;
+    } else {
+        const int ch = std::max<int>(cs.display.cell_height, 1), cw = std::max<int>(cs.display.cell_width, 1);
+        top = (top + o.menu_height + o.window_y) / ch + 1;
+        bottom = (bottom + o.menu_height + o.window_y) / ch + 1;
+        left = (left + o.window_x) / cw + 1;
+        right = (right + o.window_x) / cw + 1;
+    }
+    cs.area_left = static_cast<int16_t>(left);
+    cs.area_top = static_cast<int16_t>(top);
+    cs.area_right = static_cast<int16_t>(right);
+    cs.area_bottom = static_cast<int16_t>(bottom);
+}
+
+}  // namespace vex::windows

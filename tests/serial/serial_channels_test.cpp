@@ -1,0 +1,159 @@
+// Serial channels inside one process: the UART as the open and reconfigure
+// statements program it, the port owners, the errors, and the status and
+// input functions over real host lines.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "platform/serial/host_lines.h"
+#include "runtime/files/channels.h"
+#include "runtime/files/serial_channel.h"
+#include "serial/serial_peer.h"
+#include "serial/serial_run.h"
+
+namespace vex::test {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::SerialPorts;
+
+// open.vas variables: reals 1 status, 2 waiting; string 5 got.
+constexpr uint16_t kStatus = 1, kWaiting = 2, kGot = 5;
+
+TEST(SerialOpen, OptionListsProgramTheUart) {
+    const struct { const char* name; int port; uint16_t divisor; uint8_t line_control; uint8_t modem_control; } cases[] = {
+        {"COM1:9600,N,8,1", 0, 12, 0x03, 0x0B},
+        {"COM2:", 1, 48, 0x1A, 0x0B},  // 2400, even, 7 data bits, one stop bit, DTR and RTS
+        {"com1 :1200,O,8,2,D0,R1", 0, 96, 0x0F, 0x0A},
+        {"  COM2:300,S,5,1.5,D1,R", 1, 384, 0x3C, 0x09},
+        {"COM1:4800, E , 6 ,, XY", 0, 24, 0x19, 0x0A},  // blanks dropped; an empty field keeps the default
+        {"COM1:19200,M,8,1", 0, 6, 0x2B, 0x0B},         // any other parity letter is mark
+        {"COM1:7000,N,x,0", 0, 16, 0x07, 0x0B},          // no exact divisor: 16; stop field 0 is two
+        {"COM1:70000,n,8,1,D1,R1,ignored", 0, 16, 0x2B, 0x0B},  // lower-case n is no N
+        {"COM1:,,,,,,", 0, 48, 0x1A, 0x0B},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::Machine machine;
+        Runtime rt(machine);
+        files::open_serial_channel(rt, rt.files.channels[3], c.name, 7, 64);
+        const platform::Uart& uart = machine.serial.uart(c.port);
+        EXPECT_EQ(uart.divisor(), c.divisor);
+        EXPECT_EQ(uart.line_control(), c.line_control);
+        EXPECT_EQ(uart.modem_control(), c.modem_control);
+        EXPECT_EQ(uart.interrupt_enable(), platform::kIerReceived);
+        EXPECT_EQ(rt.files.ports.owner[c.port], 3);
+        EXPECT_EQ(machine.serial.in(SerialPorts::kPicMask) & SerialPorts::irq_bit(c.port), 0);
+        EXPECT_NE(machine.serial.get_vector(SerialPorts::vector(c.port)).run, nullptr);
+        EXPECT_EQ(rt.files.channels[3].mode, files::kModeSerial);
+        EXPECT_EQ(rt.files.channels[3].record.size(), 64u);
+        EXPECT_TRUE(close_all_channels(rt));
+        EXPECT_EQ(rt.files.ports.owner[c.port], files::kPortFree);
+        EXPECT_EQ(machine.serial.get_vector(SerialPorts::vector(c.port)).run, nullptr);
+        EXPECT_EQ(uart.modem_control(), 0);
+    }
+}
+
+TEST(SerialOpen, ReconfigureChangesOnlyWhatTheListNames) {
+    SerialRun r;
+    r.run("open.vas", "COM1:1200,O,8,2,D0,R1||4800");
+    ASSERT_EQ(r.result.exit_status, 0) << r.err;
+    EXPECT_EQ(r.machine.serial.uart(0).divisor(), 24);
+    EXPECT_EQ(r.machine.serial.uart(0).line_control(), 0x0F);
+    EXPECT_EQ(r.rt->files.ports.owner[0], files::kPortFree);  // the end of the run gave it back
+}
+
+TEST(SerialOpen, PortThatIsMissingOrTakenEndsTheRun) {
+    for (const char* names : {"COM3:||", "COM0:||", "COM1:|COM1:9600|", "COM2:|com2 :|"}) {
+        SCOPED_TRACE(names);
+        SerialRun r;
+        r.run("open.vas", names);
+        EXPECT_EQ(r.result.exit_status, 1);
+        EXPECT_EQ(r.result.error_code, 1);
+        EXPECT_NE(r.err.find("belongs to another channel"), std::string::npos) << r.err;
+    }
+    SerialRun both;
+    both.run("open.vas", "COM1:|COM2:|");
+    EXPECT_EQ(both.result.exit_status, 0) << both.err;
+}
+
+TEST(SerialOpen, BufferLengthOutsideWhatFitsIsNoMemory) {
+    SerialRun r;
+    platform::Machine& m = r.machine;
+    Runtime rt(m);
+    // The open statement reads the length sign-extended; a negative one asks for more than there is.
+    EXPECT_THROW(files::open_serial_channel(rt, rt.files.channels[0], "COM1:", 1, -1), ProgramEnd);
+    EXPECT_EQ(rt.files.ports.owner[0], files::kPortFree);
+}
+
+TEST(SerialFunctions, ErrorsAndChannelsThatAreNotSerial) {
+    SerialRun r;
+    r.run("errors.vas");
+    ASSERT_EQ(r.result.exit_status, 0) << r.err;
+    EXPECT_EQ(r.real(1), 1012);  // reconfigure
+    EXPECT_EQ(r.integer(1), 1);  // and the statement after it ran
+    EXPECT_EQ(r.real(2), 1012);  // status
+    EXPECT_EQ(r.real(3), 1012);  // input
+    EXPECT_EQ(r.real(4), 0);     // input of 0 bytes
+    EXPECT_EQ(r.real(5), 0);     // status of a file channel
+    EXPECT_EQ(r.string(1), "");
+    EXPECT_EQ(r.string(2), "");
+    EXPECT_EQ(r.string(3), "");
+}
+
+TEST(SerialFunctions, BytesWaitingAndInputTakeWhatArrived) {
+    const struct { std::string sent; float waiting; const char* got; } cases[] = {
+        {"", 0, ""},
+        {"abc", 3, "abc"},                            // 5 asked for, 3 there
+        {"0123456789ABCDEFGHIJ", 15, "01234"},        // a 16-byte buffer holds 15; the rest waits on the pty
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent);
+        SerialRun r;
+        PtyPeer pty(r.machine);
+        ASSERT_TRUE(pty.peer.write_all(c.sent));
+        usleep(20000);
+        r.run("open.vas", "COM1:9600,N,8,1||");
+        ASSERT_EQ(r.result.exit_status, 0) << r.err;
+        EXPECT_EQ(r.real(kWaiting), c.waiting);
+        EXPECT_EQ(r.string(kGot), c.got);
+        EXPECT_EQ(r.real(kStatus), 176);  // CTS, DSR and carrier: the peer holds the pty
+        EXPECT_EQ(pty.peer.read_n(3, 2000ms), "hi\n");
+    }
+}
+
+TEST(SerialFunctions, StatusShowsTheLineDownWhenThePeerHasGone) {
+    int port = 0;
+    const int listener = listen_local(0, port);
+    ASSERT_GE(listener, 0);
+    SerialRun r;
+    std::string problem;
+    testing::internal::CaptureStderr();
+    r.machine.serial.attach(0, platform::open_tcp_line("127.0.0.1", std::to_string(port), "COM1", nullptr, problem));
+    Stream server = accept_within(listener, 2000ms);
+    ASSERT_TRUE(server.ok());
+    testing::internal::GetCapturedStderr();
+
+    r.run("open.vas", "COM1:||");
+    ASSERT_EQ(r.result.exit_status, 0) << r.err;
+    EXPECT_EQ(r.real(kStatus), 176);
+    EXPECT_EQ(server.read_n(3, 2000ms), "hi\n");
+
+    server.close();
+    ::close(listener);
+    usleep(20000);
+    r.run("open.vas", "COM1:||");  // sends to nobody: dropped, and no SIGPIPE
+    ASSERT_EQ(r.result.exit_status, 0) << r.err;
+    EXPECT_EQ(r.real(kStatus), 0);
+    EXPECT_NE(r.err.find("is gone"), std::string::npos) << r.err;
+}
+
+TEST(SerialFunctions, NothingAttachedGivesStatusZero) {
+    SerialRun r;
+    r.run("open.vas", "COM2:||");
+    ASSERT_EQ(r.result.exit_status, 0) << r.err;
+    EXPECT_EQ(r.real(kStatus), 0);
+    EXPECT_EQ(r.real(kWaiting), 0);
+}
+
+}  // namespace
+}  // namespace vex::test
