@@ -26,8 +26,9 @@ constexpr OptionSpec kRuntimeOptions[] = {
     {"help", false, "", "this text", 'h'},
     {"version", false, "", "the runtime's version", 'V'},
     {"list", false, "", "print FILE as a listing in the assembly language instead of running it"},
-    {"info", false, "", "what FILE holds (launcher kind, image version, table and code sizes, name)\n"
-                        "instead of running it"},
+    {"info", false, "",
+     "what FILE holds (launcher kind, image version, table and code sizes, name)\n"
+     "instead of running it"},
     {"free-memory", true, "=BYTES", "far memory the emulated DOS reports free (default 600000)"},
     {"max-statements", true, "=N", "end the run after N statements (exit status 124)"},
     {"trace", false, "", "print each statement as it runs"},
@@ -38,8 +39,12 @@ constexpr OptionSpec kRuntimeOptions[] = {
 };
 
 std::vector<OptionSpecs> option_tables() {
-    return {kRuntimeOptions,         window_option_specs(),       headless_option_specs(),
-            terminal_option_specs(), platform::dos_option_specs(), platform::serial_option_specs(),
+    return {kRuntimeOptions,
+            window_option_specs(),
+            headless_option_specs(),
+            terminal_option_specs(),
+            platform::dos_option_specs(),
+            platform::serial_option_specs(),
             platform::sound_option_specs()};
 }
 
@@ -175,7 +180,8 @@ std::unique_ptr<platform::Machine> configured(std::unique_ptr<platform::Machine>
 std::unique_ptr<platform::Machine> make_machine(const CommandLine& cl) {
     const HeadlessOptions& h = cl.headless;
     const bool headless_options = h.keys || h.keys_file || h.dump_screen || h.dump_screen_attrs || h.dump_screen_png;
-    const std::vector<FrontEndKind> candidates = front_end_candidates(cl.frontend, current_host_facts(headless_options));
+    const std::vector<FrontEndKind> candidates =
+        front_end_candidates(cl.frontend, current_host_facts(headless_options));
     const std::string title = "runvex " + (cl.program ? *cl.program : std::string());
     std::string problem;
     for (FrontEndKind kind : candidates) {
@@ -201,7 +207,8 @@ std::unique_ptr<platform::Machine> make_machine(const CommandLine& cl) {
         }
         if (machine) return configured(std::move(machine), cl);
         // Auto goes on quietly from a window that cannot open to the next.
-        if (candidates.size() == 1 || kind != FrontEndKind::Window) std::fprintf(stderr, "runvex: %s\n", problem.c_str());
+        if (candidates.size() == 1 || kind != FrontEndKind::Window)
+            std::fprintf(stderr, "runvex: %s\n", problem.c_str());
     }
     return nullptr;
 }

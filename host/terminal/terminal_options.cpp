@@ -51,6 +51,7 @@ std::unique_ptr<platform::Machine> make_terminal_machine(const TerminalOptions& 
     machine->mouse.installed = opts.mouse;
     if (shared.printer) machine->printer.set_target(*shared.printer);
     machine->clock.set_virtual(shared.virtual_clock);
+    machine->graphics.set_adapter(shared.adapter);
     return machine;
 }
 

@@ -61,8 +61,9 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::open(const WindowOptions& opts, 
     // anew (for OpenGL), and the desktop should see only the final one.
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     if (opts.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    w->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
-                                  size.height, flags);
+    w->window_ =
+        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height, flags);
+    w->sized_for_ = size;
     if (!w->window_) {
         problem = std::string("no window can open: ") + SDL_GetError();
         return nullptr;
@@ -118,25 +119,20 @@ void WindowFrontEnd::handle(platform::Machine& m, const SDL_Event& ev) {
         if (ev.window.event == SDL_WINDOWEVENT_CLOSE && m.break_signal.load() == 0) m.break_signal.store(SIGINT);
         dirty_ = true;
         break;
-    case SDL_KEYDOWN:
-        key_down(m, ev.key);
-        break;
+    case SDL_KEYDOWN: key_down(m, ev.key); break;
     case SDL_TEXTINPUT:
         if (!drop_text_) {
             for (uint16_t k : keys_for_text(ev.text.text, text_scan_)) feeder_.type(k);
         }
         text_scan_ = 0;
         break;
-    case SDL_MOUSEMOTION:
-        mouse_moved(m, ev.motion.x, ev.motion.y);
-        break;
+    case SDL_MOUSEMOTION: mouse_moved(m, ev.motion.x, ev.motion.y); break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         mouse_moved(m, ev.button.x, ev.button.y);
         mouse_button(m, ev.button);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -225,6 +221,21 @@ void WindowFrontEnd::toggle_fullscreen() {
     dirty_ = true;
 }
 
+void WindowFrontEnd::follow_picture_size(Size picture) {
+    if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (!(Size{w, h} == sized_for_)) return;
+    SDL_Rect usable{};
+    Size desktop{};
+    if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window_), &usable) == 0) desktop = {usable.w, usable.h};
+    const Size want = initial_window_size(picture, opts_.aspect, opts_.scale, desktop);
+    if (want == sized_for_) return;
+    SDL_SetWindowSize(window_, want.width, want.height);
+    sized_for_ = want;
+    dirty_ = true;
+}
+
 void WindowFrontEnd::screenshot() {
     if (picture_.pixels.empty()) return;
     std::string problem;
@@ -273,7 +284,8 @@ bool WindowFrontEnd::screen_blinks(const platform::Machine& m) {
               s.cursor_column() >= 0 && s.cursor_column() < platform::TextScreen::kColumns;
     if (blink_ != BlinkMode::BrightBackground) {
         for (int r = 0; r < platform::TextScreen::kRows && !blinks_; ++r) {
-            for (int c = 0; c < platform::TextScreen::kColumns && !blinks_; ++c) blinks_ = (s.cell(r, c).attr & 0x80) != 0;
+            for (int c = 0; c < platform::TextScreen::kColumns && !blinks_; ++c)
+                blinks_ = (s.cell(r, c).attr & 0x80) != 0;
         }
     }
     return blinks_;
@@ -306,8 +318,9 @@ void WindowFrontEnd::present(platform::Machine& m, bool now) {
     }
     if (!texture_ || !(size == texture_size_)) {
         if (texture_) SDL_DestroyTexture(texture_);
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, size.width,
-                                     size.height);
+        texture_ =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, size.width, size.height);
+        follow_picture_size(size);
         texture_size_ = size;
         if (!texture_) return;
     }

@@ -51,6 +51,9 @@ private:
     void toggle_fullscreen();
     void screenshot();
     void update_host_cursor(platform::Machine& m);
+    // A new screen mode: the window takes the size it would have opened at
+    // for it, unless the user resized it or it is fullscreen.
+    void follow_picture_size(Size picture);
     // Draws the picture if anything changed: at most about 60 times a second
     // unless `now`.
     void present(platform::Machine& m, bool now);
@@ -69,6 +72,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     Size texture_size_{};
+    Size sized_for_{};  // the window size this front end set last
     platform::DisplayPicture picture_;
     KeyFeeder feeder_;
 

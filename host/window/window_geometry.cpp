@@ -25,7 +25,8 @@ Rect picture_placement(Size picture, Size output, Aspect aspect, bool fit) {
     if (!fit && whole >= 1) {
         w = shown.width * whole;
         h = shown.height * whole;
-    } else if (static_cast<long long>(output.width) * shown.height <= static_cast<long long>(output.height) * shown.width) {
+    } else if (static_cast<long long>(output.width) * shown.height <=
+               static_cast<long long>(output.height) * shown.width) {
         // The width decides; the height follows the shape.
         w = output.width;
         h = static_cast<int>(static_cast<long long>(output.width) * shown.height / shown.width);

@@ -20,35 +20,60 @@ struct PcKey {
 };
 
 constexpr PcKey kPcKeys[] = {
-    {SDL_SCANCODE_RETURN, 0x1C, "enter", 0},     {SDL_SCANCODE_KP_ENTER, 0x1C, "enter", 0},
-    {SDL_SCANCODE_ESCAPE, 0x01, "esc", 0},       {SDL_SCANCODE_TAB, 0x0F, "tab", 0},
+    {SDL_SCANCODE_RETURN, 0x1C, "enter", 0},
+    {SDL_SCANCODE_KP_ENTER, 0x1C, "enter", 0},
+    {SDL_SCANCODE_ESCAPE, 0x01, "esc", 0},
+    {SDL_SCANCODE_TAB, 0x0F, "tab", 0},
     {SDL_SCANCODE_BACKSPACE, 0x0E, "backspace", 0},
-    {SDL_SCANCODE_UP, 0x48, "up", 0},            {SDL_SCANCODE_DOWN, 0x50, "down", 0},
-    {SDL_SCANCODE_LEFT, 0x4B, "left", 0},        {SDL_SCANCODE_RIGHT, 0x4D, "right", 0},
-    {SDL_SCANCODE_HOME, 0x47, "home", 0},        {SDL_SCANCODE_END, 0x4F, "end", 0},
-    {SDL_SCANCODE_PAGEUP, 0x49, "pgup", 0},      {SDL_SCANCODE_PAGEDOWN, 0x51, "pgdn", 0},
-    {SDL_SCANCODE_INSERT, 0x52, "ins", 0},       {SDL_SCANCODE_DELETE, 0x53, "del", 0},
-    {SDL_SCANCODE_F1, 0x3B, "f1", 0},            {SDL_SCANCODE_F2, 0x3C, "f2", 0},
-    {SDL_SCANCODE_F3, 0x3D, "f3", 0},            {SDL_SCANCODE_F4, 0x3E, "f4", 0},
-    {SDL_SCANCODE_F5, 0x3F, "f5", 0},            {SDL_SCANCODE_F6, 0x40, "f6", 0},
-    {SDL_SCANCODE_F7, 0x41, "f7", 0},            {SDL_SCANCODE_F8, 0x42, "f8", 0},
-    {SDL_SCANCODE_F9, 0x43, "f9", 0},            {SDL_SCANCODE_F10, 0x44, "f10", 0},
-    {SDL_SCANCODE_F11, 0x85, "f11", 0},          {SDL_SCANCODE_F12, 0x86, "f12", 0},
+    {SDL_SCANCODE_UP, 0x48, "up", 0},
+    {SDL_SCANCODE_DOWN, 0x50, "down", 0},
+    {SDL_SCANCODE_LEFT, 0x4B, "left", 0},
+    {SDL_SCANCODE_RIGHT, 0x4D, "right", 0},
+    {SDL_SCANCODE_HOME, 0x47, "home", 0},
+    {SDL_SCANCODE_END, 0x4F, "end", 0},
+    {SDL_SCANCODE_PAGEUP, 0x49, "pgup", 0},
+    {SDL_SCANCODE_PAGEDOWN, 0x51, "pgdn", 0},
+    {SDL_SCANCODE_INSERT, 0x52, "ins", 0},
+    {SDL_SCANCODE_DELETE, 0x53, "del", 0},
+    {SDL_SCANCODE_F1, 0x3B, "f1", 0},
+    {SDL_SCANCODE_F2, 0x3C, "f2", 0},
+    {SDL_SCANCODE_F3, 0x3D, "f3", 0},
+    {SDL_SCANCODE_F4, 0x3E, "f4", 0},
+    {SDL_SCANCODE_F5, 0x3F, "f5", 0},
+    {SDL_SCANCODE_F6, 0x40, "f6", 0},
+    {SDL_SCANCODE_F7, 0x41, "f7", 0},
+    {SDL_SCANCODE_F8, 0x42, "f8", 0},
+    {SDL_SCANCODE_F9, 0x43, "f9", 0},
+    {SDL_SCANCODE_F10, 0x44, "f10", 0},
+    {SDL_SCANCODE_F11, 0x85, "f11", 0},
+    {SDL_SCANCODE_F12, 0x86, "f12", 0},
     {SDL_SCANCODE_SPACE, 0x39, nullptr, ' '},
-    {SDL_SCANCODE_1, 0x02, nullptr, '1'},        {SDL_SCANCODE_2, 0x03, nullptr, '2'},
-    {SDL_SCANCODE_3, 0x04, nullptr, '3'},        {SDL_SCANCODE_4, 0x05, nullptr, '4'},
-    {SDL_SCANCODE_5, 0x06, nullptr, '5'},        {SDL_SCANCODE_6, 0x07, nullptr, '6'},
-    {SDL_SCANCODE_7, 0x08, nullptr, '7'},        {SDL_SCANCODE_8, 0x09, nullptr, '8'},
-    {SDL_SCANCODE_9, 0x0A, nullptr, '9'},        {SDL_SCANCODE_0, 0x0B, nullptr, '0'},
-    {SDL_SCANCODE_MINUS, 0x0C, nullptr, '-'},    {SDL_SCANCODE_EQUALS, 0x0D, nullptr, '='},
-    {SDL_SCANCODE_LEFTBRACKET, 0x1A, nullptr, '['}, {SDL_SCANCODE_RIGHTBRACKET, 0x1B, nullptr, ']'},
-    {SDL_SCANCODE_SEMICOLON, 0x27, nullptr, ';'}, {SDL_SCANCODE_APOSTROPHE, 0x28, nullptr, '\''},
-    {SDL_SCANCODE_GRAVE, 0x29, nullptr, '`'},    {SDL_SCANCODE_BACKSLASH, 0x2B, nullptr, '\\'},
+    {SDL_SCANCODE_1, 0x02, nullptr, '1'},
+    {SDL_SCANCODE_2, 0x03, nullptr, '2'},
+    {SDL_SCANCODE_3, 0x04, nullptr, '3'},
+    {SDL_SCANCODE_4, 0x05, nullptr, '4'},
+    {SDL_SCANCODE_5, 0x06, nullptr, '5'},
+    {SDL_SCANCODE_6, 0x07, nullptr, '6'},
+    {SDL_SCANCODE_7, 0x08, nullptr, '7'},
+    {SDL_SCANCODE_8, 0x09, nullptr, '8'},
+    {SDL_SCANCODE_9, 0x0A, nullptr, '9'},
+    {SDL_SCANCODE_0, 0x0B, nullptr, '0'},
+    {SDL_SCANCODE_MINUS, 0x0C, nullptr, '-'},
+    {SDL_SCANCODE_EQUALS, 0x0D, nullptr, '='},
+    {SDL_SCANCODE_LEFTBRACKET, 0x1A, nullptr, '['},
+    {SDL_SCANCODE_RIGHTBRACKET, 0x1B, nullptr, ']'},
+    {SDL_SCANCODE_SEMICOLON, 0x27, nullptr, ';'},
+    {SDL_SCANCODE_APOSTROPHE, 0x28, nullptr, '\''},
+    {SDL_SCANCODE_GRAVE, 0x29, nullptr, '`'},
+    {SDL_SCANCODE_BACKSLASH, 0x2B, nullptr, '\\'},
     {SDL_SCANCODE_NONUSBACKSLASH, 0x56, nullptr, '\\'},
-    {SDL_SCANCODE_COMMA, 0x33, nullptr, ','},    {SDL_SCANCODE_PERIOD, 0x34, nullptr, '.'},
+    {SDL_SCANCODE_COMMA, 0x33, nullptr, ','},
+    {SDL_SCANCODE_PERIOD, 0x34, nullptr, '.'},
     {SDL_SCANCODE_SLASH, 0x35, nullptr, '/'},
-    {SDL_SCANCODE_KP_PLUS, 0x4E, nullptr, '+'},  {SDL_SCANCODE_KP_MINUS, 0x4A, nullptr, '-'},
-    {SDL_SCANCODE_KP_MULTIPLY, 0x37, nullptr, '*'}, {SDL_SCANCODE_KP_DIVIDE, 0x35, nullptr, '/'},
+    {SDL_SCANCODE_KP_PLUS, 0x4E, nullptr, '+'},
+    {SDL_SCANCODE_KP_MINUS, 0x4A, nullptr, '-'},
+    {SDL_SCANCODE_KP_MULTIPLY, 0x37, nullptr, '*'},
+    {SDL_SCANCODE_KP_DIVIDE, 0x35, nullptr, '/'},
 };
 
 // The keypad's digit keys: digits with Num Lock, cursor keys without.
@@ -59,10 +84,10 @@ struct KeypadKey {
 };
 
 constexpr KeypadKey kKeypad[] = {
-    {SDL_SCANCODE_KP_0, 0x52, "ins"},  {SDL_SCANCODE_KP_1, 0x4F, "end"},   {SDL_SCANCODE_KP_2, 0x50, "down"},
-    {SDL_SCANCODE_KP_3, 0x51, "pgdn"}, {SDL_SCANCODE_KP_4, 0x4B, "left"},  {SDL_SCANCODE_KP_5, 0x4C, nullptr},
-    {SDL_SCANCODE_KP_6, 0x4D, "right"}, {SDL_SCANCODE_KP_7, 0x47, "home"}, {SDL_SCANCODE_KP_8, 0x48, "up"},
-    {SDL_SCANCODE_KP_9, 0x49, "pgup"}, {SDL_SCANCODE_KP_PERIOD, 0x53, "del"},
+    {SDL_SCANCODE_KP_0, 0x52, "ins"},   {SDL_SCANCODE_KP_1, 0x4F, "end"},      {SDL_SCANCODE_KP_2, 0x50, "down"},
+    {SDL_SCANCODE_KP_3, 0x51, "pgdn"},  {SDL_SCANCODE_KP_4, 0x4B, "left"},     {SDL_SCANCODE_KP_5, 0x4C, nullptr},
+    {SDL_SCANCODE_KP_6, 0x4D, "right"}, {SDL_SCANCODE_KP_7, 0x47, "home"},     {SDL_SCANCODE_KP_8, 0x48, "up"},
+    {SDL_SCANCODE_KP_9, 0x49, "pgup"},  {SDL_SCANCODE_KP_PERIOD, 0x53, "del"},
 };
 
 KeyModifier modifier_of(uint16_t mods) {
@@ -139,7 +164,8 @@ KeyDecision decide_key(SDL_Scancode sc, uint16_t mods) {
     if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) {
         const char letter = static_cast<char>('a' + (sc - SDL_SCANCODE_A));
         const uint8_t scan = platform::key_scan(platform::key_for_char(static_cast<uint8_t>(letter)));
-        if (mod == KeyModifier::Alt || mod == KeyModifier::Ctrl) return named(std::string(1, letter).c_str(), scan, mod);
+        if (mod == KeyModifier::Alt || mod == KeyModifier::Ctrl)
+            return named(std::string(1, letter).c_str(), scan, mod);
         return {Action::Text, 0, scan};
     }
     for (const PcKey& k : kPcKeys) {

@@ -20,6 +20,7 @@ std::unique_ptr<platform::Machine> make_window_machine(const WindowOptions& opts
     machine->mouse.installed = mouse;
     if (shared.printer) machine->printer.set_target(*shared.printer);
     machine->clock.set_virtual(shared.virtual_clock);
+    machine->graphics.set_adapter(shared.adapter);
     return machine;
 }
 
@@ -28,7 +29,8 @@ void allow_move_to_window(platform::Machine& machine, const WindowOptions& opts,
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if (!((x && *x) || (wayland && *wayland))) return;
-    machine.open_graphics_front_end = [opts, blink, title](platform::Machine& m) -> std::unique_ptr<platform::FrontEnd> {
+    machine.open_graphics_front_end = [opts, blink,
+                                       title](platform::Machine& m) -> std::unique_ptr<platform::FrontEnd> {
         std::string problem;
         std::unique_ptr<WindowFrontEnd> window = WindowFrontEnd::open(opts, blink, title, problem);
         if (!window) return nullptr;

@@ -16,9 +16,9 @@ struct WindowOptions {
     // --scale=N: the window opens at N times the screen and the picture
     // grows by whole steps; 0 picks N from the desktop's size.
     int scale = 0;
-    bool fit = false;                   // --scale=fit: the picture fills the window
-    bool fullscreen = false;            // --fullscreen
-    Filter filter = Filter::Nearest;    // --filter=nearest|linear
+    bool fit = false;                 // --scale=fit: the picture fills the window
+    bool fullscreen = false;          // --fullscreen
+    Filter filter = Filter::Nearest;  // --filter=nearest|linear
 };
 
 // One command-line argument: NotMine leaves it to the caller; Bad sets `problem`.

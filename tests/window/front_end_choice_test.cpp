@@ -53,8 +53,8 @@ TEST(FrontEndChoice, CommandLineOptions) {
     ASSERT_TRUE(parse_command_line({"--scale=fit", "X.EXE"}, fit, problem));
     EXPECT_TRUE(fit.window.fit);
 
-    for (const char* bad : {"--frontend=sdl", "--frontend=", "--aspect=16:9", "--scale=0", "--scale=17",
-                            "--scale=2x", "--scale=", "--filter=cubic"}) {
+    for (const char* bad : {"--frontend=sdl", "--frontend=", "--aspect=16:9", "--scale=0", "--scale=17", "--scale=2x",
+                            "--scale=", "--filter=cubic"}) {
         CommandLine c;
         problem.clear();
         EXPECT_FALSE(parse_command_line({bad, "X.EXE"}, c, problem)) << bad;

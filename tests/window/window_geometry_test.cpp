@@ -15,7 +15,7 @@ TEST(WindowGeometry, ShownSizeKeepsAFourThreeMonitor) {
         Aspect aspect;
         Size shown;
     } cases[] = {
-        {kText, Aspect::FourThree, {720, 540}},     {{640, 200}, Aspect::FourThree, {640, 480}},
+        {kText, Aspect::FourThree, {720, 540}},      {{640, 200}, Aspect::FourThree, {640, 480}},
         {{320, 200}, Aspect::FourThree, {320, 240}}, {{640, 350}, Aspect::FourThree, {640, 480}},
         {{640, 480}, Aspect::FourThree, {640, 480}}, {kText, Aspect::Square, kText},
         {{320, 200}, Aspect::Square, {320, 200}},

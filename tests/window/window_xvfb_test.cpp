@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "support/test_support.h"
+#include "terminal/tmux_pane.h"
 #include "window/x_display.h"
 
 namespace vex::test {
@@ -80,8 +81,8 @@ protected:
         // SDL brings keep blocks of their own to the end. Every other run,
         // and this test program, is still checked.
         auto child = std::make_unique<Child>("cd " + shell_quote(dir_) + " && " + display_->env() +
-                                                 "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" exec " + VEX_RUNVEX +
-                                                 " --frontend=window " + options + " " + exe,
+                                                 "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" exec " +
+                                                 VEX_RUNVEX + " --frontend=window " + options + " " + exe,
                                              dir_ + "/window.out", dir_ + "/window.err");
         window = display_->find_window("runvex ", kStartSeconds);
         EXPECT_NE(window, 0u) << "no window; " << read_file(dir_ + "/window.err");
@@ -99,8 +100,7 @@ protected:
     }
 
     // Grabs the window until `good` holds for its picture, for at most `seconds`.
-    bool picture_becomes(unsigned long window, const std::function<bool(const Picture&)>& good,
-                         double seconds = 5) {
+    bool picture_becomes(unsigned long window, const std::function<bool(const Picture&)>& good, double seconds = 5) {
         const Clock::time_point start = Clock::now();
         while (std::chrono::duration<double>(Clock::now() - start).count() < seconds) {
             const Picture p = display_->grab(window, dir_);
@@ -154,6 +154,55 @@ TEST_F(WindowTest, PictureIsTheHeadlessDumpScaledAndTheScreenshotKeyWritesIt) {
     }
 }
 
+TEST_F(WindowTest, GraphicsModeIsTheHeadlessDumpScaled) {
+    const std::string exe = program("window/graphics");
+    headless(exe, "x", "--dump-screen-png=" + dir_ + "/dump.png");
+    const Picture dump = read_picture(dir_ + "/dump.png");
+    ASSERT_EQ(dump.width, 640);
+    ASSERT_EQ(dump.height, 480);
+    // 640x480 is already a 4:3 monitor's shape: at 2x every pixel is doubled.
+    const Picture doubled = read_picture(dir_ + "/dump.png", "-sample 200%");
+    unsigned long w = 0;
+    auto child = start(exe, "--scale=2", w);
+    EXPECT_TRUE(picture_becomes(w, [&](const Picture& p) { return p.pixels == doubled.pixels; })) << last_size_;
+    display_->xdotool("key x");
+    EXPECT_EQ(child->wait(kEndSeconds), 0) << read_file(dir_ + "/window.err");
+}
+
+TEST_F(WindowTest, ATerminalRunEnteringGraphicsMovesToAWindow) {
+    const std::string exe = program("window/graphics");
+    headless(exe, "x", "--dump-screen-png=" + dir_ + "/dump.png");
+    const Picture dump = read_picture(dir_ + "/dump.png");
+    ASSERT_EQ(dump.width, 640);
+    const auto on_terminal = [&](const std::string& env) {
+        return std::make_unique<TmuxPane>(env + " " + VEX_RUNVEX + " --frontend=terminal --scale=1 " + exe + " 2>" +
+                                          dir_ + "/terminal.err; echo EXIT:$?; exec sleep 60");
+    };
+    {
+        // With a display: the window opens with the graphics screen, the
+        // terminal is put back, and keys typed in the window reach the program.
+        auto pane = on_terminal(display_->env());
+        ASSERT_TRUE(pane->started());
+        const unsigned long w = display_->find_window("runvex ", kStartSeconds);
+        ASSERT_NE(w, 0u) << read_file(dir_ + "/terminal.err");
+        EXPECT_TRUE(picture_becomes(w, [&](const Picture& p) { return p.pixels == dump.pixels; })) << last_size_;
+        display_->xdotool("mousemove --window " + std::to_string(w) + " 5 5");
+        display_->xdotool("key x");
+        EXPECT_TRUE(pane->wait_for("EXIT:0", 10000)) << pane->text() << read_file(dir_ + "/terminal.err");
+    }
+    {
+        // Without one the mode is refused, with the reason, after the
+        // runtime error's wait for a key.
+        auto pane = on_terminal("env -u DISPLAY -u WAYLAND_DISPLAY");
+        ASSERT_TRUE(pane->started());
+        ASSERT_TRUE(pane->wait_for("Waiting for input", 10000)) << pane->text();
+        pane->keys("x");
+        EXPECT_TRUE(pane->wait_for("EXIT:255", 10000)) << pane->text();
+        EXPECT_NE(read_file(dir_ + "/terminal.err").find("needs a display"), std::string::npos)
+            << read_file(dir_ + "/terminal.err");
+    }
+}
+
 TEST_F(WindowTest, FullscreenFromTheStartAndAltEnterBack) {
     // Fullscreen is the window manager's to grant, as on a desktop.
     Child wm(display_->env() + "openbox", dir_ + "/wm.out", dir_ + "/wm.err");
@@ -179,12 +228,30 @@ TEST_F(WindowTest, FullscreenFromTheStartAndAltEnterBack) {
 TEST_F(WindowTest, KeysReachTheProgramAsInTheKeyScript) {
     // Each key in xdotool's names and in the key script's.
     const std::pair<const char*, const char*> keys[] = {
-        {"a", "a"},           {"shift+z", "Z"},       {"exclam", "!"},        {"space", " "},
-        {"Up", "{Up}"},       {"Left", "{Left}"},     {"Home", "{Home}"},     {"Next", "{PgDn}"},
-        {"Delete", "{Del}"},  {"Insert", "{Ins}"},    {"F1", "{F1}"},         {"F10", "{F10}"},
-        {"F11", "{F11}"},     {"shift+F2", "{Shift+F2}"}, {"ctrl+F3", "{Ctrl+F3}"}, {"alt+F4", "{Alt+F4}"},
-        {"ctrl+a", "{Ctrl+A}"}, {"alt+x", "{Alt+X}"}, {"Return", "{Enter}"},  {"Escape", "{Esc}"},
-        {"Tab", "{Tab}"},     {"shift+Tab", "{Shift+Tab}"}, {"BackSpace", "{Backspace}"}, {"KP_Home", "{Home}"},
+        {"a", "a"},
+        {"shift+z", "Z"},
+        {"exclam", "!"},
+        {"space", " "},
+        {"Up", "{Up}"},
+        {"Left", "{Left}"},
+        {"Home", "{Home}"},
+        {"Next", "{PgDn}"},
+        {"Delete", "{Del}"},
+        {"Insert", "{Ins}"},
+        {"F1", "{F1}"},
+        {"F10", "{F10}"},
+        {"F11", "{F11}"},
+        {"shift+F2", "{Shift+F2}"},
+        {"ctrl+F3", "{Ctrl+F3}"},
+        {"alt+F4", "{Alt+F4}"},
+        {"ctrl+a", "{Ctrl+A}"},
+        {"alt+x", "{Alt+X}"},
+        {"Return", "{Enter}"},
+        {"Escape", "{Esc}"},
+        {"Tab", "{Tab}"},
+        {"shift+Tab", "{Shift+Tab}"},
+        {"BackSpace", "{Backspace}"},
+        {"KP_Home", "{Home}"},
     };
     std::string typed, script;
     for (const auto& [xdotool, name] : keys) {

@@ -19,17 +19,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double seconds_since(Clock::time_point t) {
-    return std::chrono::duration<double>(Clock::now() - t).count();
-}
+double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
 }  // namespace
 
 Picture read_picture(const std::string& path, const std::string& convert_options) {
     Picture p;
     const std::string ppm = path + ".ppm";
-    if (run_process("convert " + shell_quote(path) + " " + convert_options + " -depth 8 " + shell_quote(ppm) +
-                    " 2>&1")
+    if (run_process("convert " + shell_quote(path) + " " + convert_options + " -depth 8 " + shell_quote(ppm) + " 2>&1")
             .exit_status != 0) {
         return p;
     }
@@ -47,7 +44,8 @@ Picture read_picture(const std::string& path, const std::string& convert_options
             }
         }
         const size_t digits = at;
-        while (at < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[at]))) f = f * 10 + (bytes[at++] - '0');
+        while (at < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[at])))
+            f = f * 10 + (bytes[at++] - '0');
         if (at == digits) return p;
     }
     const int w = fields[0], h = fields[1], max = fields[2];
@@ -119,8 +117,8 @@ XDisplay::XDisplay(int width, int height) {
         const std::string fd = std::to_string(fds[1]);
         const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
         // -displayfd: the server picks a free number and writes it there.
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-               "-noreset", static_cast<char*>(nullptr));
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
+               static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -147,8 +145,8 @@ int XDisplay::xdotool(const std::string& arguments) {
 unsigned long XDisplay::find_window(const std::string& title_prefix, double seconds) {
     const Clock::time_point start = Clock::now();
     do {
-        const ProcessResult r =
-            run_process(env() + "xdotool search --onlyvisible --name " + shell_quote("^" + title_prefix) + " 2>/dev/null");
+        const ProcessResult r = run_process(env() + "xdotool search --onlyvisible --name " +
+                                            shell_quote("^" + title_prefix) + " 2>/dev/null");
         if (r.exit_status == 0 && !r.out.empty()) return std::strtoul(r.out.c_str(), nullptr, 10);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     } while (seconds_since(start) < seconds);
