@@ -1,6 +1,6 @@
 #include "host/window/screenshot.h"
 
-#include <sys/stat.h>
+#include <cerrno>
 
 #include "platform/video/png_file.h"
 
@@ -10,10 +10,9 @@ std::string write_screenshot(const platform::DisplayPicture& picture, std::strin
     constexpr int kMaxNumber = 9999;
     for (int n = 1; n <= kMaxNumber; ++n) {
         const std::string name = "runvex-" + std::to_string(n) + ".png";
-        struct stat st {};
-        if (::lstat(name.c_str(), &st) == 0) continue;
-        if (!platform::write_picture_png(picture, name, problem)) return {};
-        return name;
+        // Created new, so no file of the user's (nor a link) is written over.
+        if (platform::write_picture_png(picture, name, problem, true)) return name;
+        if (errno != EEXIST) return {};
     }
     problem = "runvex-1.png to runvex-9999.png all exist";
     return {};
