@@ -203,6 +203,45 @@ TEST_F(WindowTest, ATerminalRunEnteringGraphicsMovesToAWindow) {
     }
 }
 
+TEST_F(WindowTest, BlinkingTextBlinksUnlessTheBackgroundIsBright) {
+    const std::string exe = program("window/blink");
+    // The cells of "Blink": row 2, columns 2 to 6, at square 1x.
+    const auto cells_hold = [](const Picture& p, uint32_t colour) {
+        if (p.width != 720) return false;
+        for (int y = 16; y < 32; ++y) {
+            for (int x = 9; x < 54; ++x) {
+                if (p.at(x, y) == colour) return true;
+            }
+        }
+        return false;
+    };
+    constexpr uint32_t kYellow = 0xFFFF55, kRed = 0xAA0000, kLightRed = 0xFF5555;
+    {
+        unsigned long w = 0;
+        auto child = start(exe, "--aspect=square --scale=1", w);
+        // Both phases show, on red: the text, then the background alone.
+        EXPECT_TRUE(
+            picture_becomes(w, [&](const Picture& p) { return cells_hold(p, kYellow) && cells_hold(p, kRed); }));
+        EXPECT_TRUE(
+            picture_becomes(w, [&](const Picture& p) { return !cells_hold(p, kYellow) && cells_hold(p, kRed); }));
+        display_->xdotool("key x");
+        EXPECT_EQ(child->wait(kEndSeconds), 0) << read_file(dir_ + "/window.err");
+    }
+    {
+        unsigned long w = 0;
+        auto child = start(exe, "--aspect=square --scale=1 --blink=bright", w);
+        EXPECT_TRUE(picture_becomes(w, [&](const Picture& p) { return cells_hold(p, kLightRed); }));
+        // For longer than a blink phase, the text stays on its light red.
+        const Clock::time_point start = Clock::now();
+        while (Clock::now() - start < std::chrono::milliseconds(700)) {
+            const Picture p = display_->grab(w, dir_);
+            ASSERT_TRUE(cells_hold(p, kYellow) && cells_hold(p, kLightRed) && !cells_hold(p, kRed));
+        }
+        display_->xdotool("key x");
+        EXPECT_EQ(child->wait(kEndSeconds), 0) << read_file(dir_ + "/window.err");
+    }
+}
+
 TEST_F(WindowTest, FullscreenFromTheStartAndAltEnterBack) {
     // Fullscreen is the window manager's to grant, as on a desktop.
     Child wm(display_->env() + "openbox", dir_ + "/wm.out", dir_ + "/wm.err");
