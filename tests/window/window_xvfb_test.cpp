@@ -175,7 +175,9 @@ TEST_F(WindowTest, ATerminalRunEnteringGraphicsMovesToAWindow) {
     const Picture dump = read_picture(dir_ + "/dump.png");
     ASSERT_EQ(dump.width, 640);
     const auto on_terminal = [&](const std::string& env) {
-        return std::make_unique<TmuxPane>(env + " " + VEX_RUNVEX + " --frontend=terminal --scale=1 " + exe + " 2>" +
+        // As in start(): no leak check of the libraries SDL brings for a window.
+        return std::make_unique<TmuxPane>(env + " ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" " + VEX_RUNVEX +
+                                          " --frontend=terminal --scale=1 " + exe + " 2>" +
                                           dir_ + "/terminal.err; echo EXIT:$?; exec sleep 60");
     };
     {
