@@ -6,10 +6,10 @@
 #include <functional>
 #include <memory>
 
+#include "platform/clock/machine_clock.h"
 #include "platform/dos/dos.h"
 #include "platform/dos_stdio.h"
 #include "platform/graphics/graphics_library.h"
-#include "platform/clock/machine_clock.h"
 #include "platform/input/front_end.h"
 #include "platform/input/key_queue.h"
 #include "platform/input/mouse_driver.h"

@@ -228,9 +228,8 @@ bool TerminalFrontEnd::wait_for_input(platform::Machine& m) {
     pollfd p{session_->input_fd(), POLLIN, 0};
     // The wait ends by the machine's next wake moment too (a tone's end, the
     // audio device's next feed).
-    const int timeout_ms = decoder_.has_partial()
-                               ? static_cast<int>(kEscapeTimeoutUs / 1000)
-                               : static_cast<int>(m.clock.ms_until_wake(kWaitSliceMs));
+    const int timeout_ms = decoder_.has_partial() ? static_cast<int>(kEscapeTimeoutUs / 1000)
+                                                  : static_cast<int>(m.clock.ms_until_wake(kWaitSliceMs));
     ::poll(&p, 1, timeout_ms);
     take_input(m);
     present(m, true);

@@ -41,8 +41,8 @@ private:
 
     std::vector<float> ring_ = std::vector<float>(kRing, 0.0f);  // impulses by sample, mod kRing
     int64_t emitted_ = 0;
-    double level_ = 0;        // running sum of the impulses emitted
-    double exact_level_ = 0;  // sum of every delta added
+    double level_ = 0;          // running sum of the impulses emitted
+    double exact_level_ = 0;    // sum of every delta added
     int64_t settled_from_ = 0;  // from this sample on, no step is still being drawn
 };
 

@@ -14,9 +14,7 @@ public:
 
     size_t capacity() const { return buf_.size(); }
     // Samples waiting to be taken (exact for either side about its own view).
-    size_t queued() const {
-        return write_.load(std::memory_order_acquire) - read_.load(std::memory_order_acquire);
-    }
+    size_t queued() const { return write_.load(std::memory_order_acquire) - read_.load(std::memory_order_acquire); }
 
     // Producer: puts as many as fit; returns how many.
     size_t put(const int16_t* s, size_t n) {

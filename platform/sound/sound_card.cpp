@@ -21,9 +21,7 @@ void SoundCard::remove(uint64_t now_us, BandLimitedSynth& synth) {
     driver_works_ = false;
 }
 
-uint16_t SoundCard::status(uint64_t now_us) const {
-    return driver_works_ && active_ && now_us < end_us_ ? 1 : 0;
-}
+uint16_t SoundCard::status(uint64_t now_us) const { return driver_works_ && active_ && now_us < end_us_ ? 1 : 0; }
 
 bool SoundCard::prepare(const SoundRecord& record) const {
     return driver_works_ && record.memory && record.offset <= record.memory->size();
@@ -66,8 +64,9 @@ void SoundCard::render_until(double end, BandLimitedSynth& synth) {
     while (next_sample_ <= playing_.length) {
         const double at = start_samples_ + next_sample_ * step;
         if (at >= end) return;
-        const float target =
-            next_sample_ < playing_.length ? (static_cast<float>(samples[next_sample_]) - 128.0f) / 128.0f * kLevel : 0.0f;
+        const float target = next_sample_ < playing_.length
+                                 ? (static_cast<float>(samples[next_sample_]) - 128.0f) / 128.0f * kLevel
+                                 : 0.0f;
         synth.add_step(at, target - level_);
         level_ = target;
         ++next_sample_;

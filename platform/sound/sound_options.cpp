@@ -68,15 +68,18 @@ bool parse_sound_option(std::string_view arg, SoundOptions& options, std::string
 namespace {
 
 constexpr host::OptionSpec kSoundOptions[] = {
-    {"sound-card", true, "=none|PORT,IRQ", "the sound card's base port (hexadecimal) and interrupt (default 220,5);\n"
-                                          "none: no card, probing finds nothing. The program finds the card by\n"
-                                          "the BLASTER environment variable (such as 'A220 I5 D1') or, when that\n"
-                                          "is empty or lacks an A or an I, by probing"},
-    {"audio", true, "=auto|sdl|none", "sound on the host's audio device: auto uses it when one opens\n"
-                                      "(never with --clock=virtual), sdl insists on it, none keeps quiet"},
-    {"audio-out", true, "=FILE.wav", "everything the program sounds, speaker and card mixed, as a 16-bit\n"
-                                     "mono WAV at 44100 Hz on the machine's clock (silence included),\n"
-                                     "whole however the run ends; the same every run with --clock=virtual"},
+    {"sound-card", true, "=none|PORT,IRQ",
+     "the sound card's base port (hexadecimal) and interrupt (default 220,5);\n"
+     "none: no card, probing finds nothing. The program finds the card by\n"
+     "the BLASTER environment variable (such as 'A220 I5 D1') or, when that\n"
+     "is empty or lacks an A or an I, by probing"},
+    {"audio", true, "=auto|sdl|none",
+     "sound on the host's audio device: auto uses it when one opens\n"
+     "(never with --clock=virtual), sdl insists on it, none keeps quiet"},
+    {"audio-out", true, "=FILE.wav",
+     "everything the program sounds, speaker and card mixed, as a 16-bit\n"
+     "mono WAV at 44100 Hz on the machine's clock (silence included),\n"
+     "whole however the run ends; the same every run with --clock=virtual"},
 };
 
 }  // namespace

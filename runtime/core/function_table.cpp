@@ -4,8 +4,8 @@
 
 #include "runtime/console/console_statements.h"
 #include "runtime/files/file_statements.h"
-#include "runtime/graphics/graphics_statements.h"
 #include "runtime/functions/function_handlers.h"
+#include "runtime/graphics/graphics_statements.h"
 #include "runtime/sound/sound_statements.h"
 
 namespace vex {

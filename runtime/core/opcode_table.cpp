@@ -6,10 +6,10 @@
 #include "runtime/console/console_statements.h"
 #include "runtime/core/core_statements.h"
 #include "runtime/files/file_statements.h"
-#include "runtime/graphics/graphics_statements.h"
 #include "runtime/functions/random.h"
-#include "runtime/windows/windows_statements.h"
+#include "runtime/graphics/graphics_statements.h"
 #include "runtime/sound/sound_statements.h"
+#include "runtime/windows/windows_statements.h"
 
 namespace vex {
 namespace {
@@ -109,7 +109,9 @@ constexpr Row kRows[] = {
     {231, {"close", "e", files::stmt_close, "files", "close file channel"}},
     {232, {"fprint", "e", console::stmt_channel_print_line, "console", "print to file channel, then a newline"}},
     {234, {"fprint.semi", "e", console::stmt_channel_print_semicolon, "console", "print to file channel"}},
-    {235, {"fprint.comma", "e", console::stmt_channel_print_comma, "console", "print to file channel, then pad to the zone"}},
+    {235,
+     {"fprint.comma", "e", console::stmt_channel_print_comma, "console",
+      "print to file channel, then pad to the zone"}},
     {236, {"channel", "e", console::stmt_channel_select, "console", "select file channel"}},
     {237, {"input.semi", "e", console::stmt_input, "console", "input into a variable"}},
     {238, {"finput", "e", files::stmt_item_input, "files", "input from file channel"}},

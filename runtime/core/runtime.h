@@ -15,8 +15,8 @@
 #include "runtime/core/expression_cache.h"
 #include "runtime/core/statement_layout.h"
 #include "runtime/files/files_state.h"
-#include "runtime/windows/windows_state.h"
 #include "runtime/sound/sound_state.h"
+#include "runtime/windows/windows_state.h"
 
 namespace vex {
 

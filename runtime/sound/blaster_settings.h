@@ -10,7 +10,7 @@ namespace vex::sound {
 struct BlasterValue {
     bool usable = false;  // both an A and an I were there
     uint16_t port = 0;
-    int irq = 0;          // the character after the I, less 48
+    int irq = 0;  // the character after the I, less 48
 };
 
 BlasterValue parse_blaster(std::string_view value);

@@ -10,10 +10,10 @@ enum class SoundFileKind { Raw, CreativeVoice, Wave };
 
 struct SoundFileLayout {
     SoundFileKind kind = SoundFileKind::Raw;
-    bool refused = false;   // not a form the card plays (runtime error 1056)
-    uint16_t rate = 0;      // samples per second
-    uint32_t start = 0;     // first sample byte
-    uint32_t length = 0;    // sample bytes
+    bool refused = false;  // not a form the card plays (runtime error 1056)
+    uint16_t rate = 0;     // samples per second
+    uint32_t start = 0;    // first sample byte
+    uint32_t length = 0;   // sample bytes
 };
 
 // The most of a file that is loaded; longer files are cut.

@@ -10,8 +10,8 @@ struct StrBuf;
 
 namespace sound {
 
-void stmt_tone(Runtime&);   // 38
-void stmt_play(Runtime&);   // 60
+void stmt_tone(Runtime&);                   // 38
+void stmt_play(Runtime&);                   // 60
 double fn_sound_status(Runtime&, StrBuf*);  // 45
 
 // Stops the tone when its time is up; called while a tone runs.

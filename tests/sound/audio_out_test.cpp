@@ -3,6 +3,7 @@
 // a whole file however the run ends, the card's options and BLASTER, and the
 // host's audio device through SDL (its disk driver stands in for a device).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -82,7 +83,8 @@ protected:
 
 TEST_F(AudioOut, SoxMeasuresTheTonesAndTheCardWhereTheTicksPutThem) {
     const std::string wav = dir + "/out.wav";
-    const auto run = run_process("cd " + shell_quote(dir) + " && " + runvex("--clock=virtual --audio-out=out.wav", exe));
+    const auto run =
+        run_process("cd " + shell_quote(dir) + " && " + runvex("--clock=virtual --audio-out=out.wav", exe));
     ASSERT_EQ(run.exit_status, 0) << run.err;
     const WavFile w = read_wav16(wav);
     ASSERT_TRUE(w.ok) << w.problem;
@@ -104,7 +106,8 @@ TEST_F(AudioOut, SoxMeasuresTheTonesAndTheCardWhereTheTicksPutThem) {
     EXPECT_NEAR(sox_peak_hz(wav, seconds_of_tick(5) + 0.05, seconds_of_tick(24) - 0.05), 440, 44100.0 / 4096);
     // The card's sound at its file's frequency, for the file's 0.3 s.
     EXPECT_NEAR(sox_peak_hz(wav, seconds_of_tick(27) + 0.02, seconds_of_tick(27) + 0.28), 1000, 44100.0 / 4096);
-    const std::string card = sox_stat(wav, seconds_of_tick(26), seconds_of_tick(37), "silence 1 1s 1% reverse silence 1 1s 1% reverse");
+    const std::string card =
+        sox_stat(wav, seconds_of_tick(26), seconds_of_tick(37), "silence 1 1s 1% reverse silence 1 1s 1% reverse");
     EXPECT_NEAR(stat_value(card, "Length (seconds)"), 0.3, 0.002) << card;
 }
 
@@ -112,7 +115,8 @@ TEST_F(AudioOut, VirtualClockRunsWriteTheSameFileEveryTime) {
     std::string first;
     for (int i = 0; i < 3; ++i) {
         const std::string name = "run" + std::to_string(i) + ".wav";
-        const auto run = run_process("cd " + shell_quote(dir) + " && " + runvex("--clock=virtual --audio-out=" + name, exe));
+        const auto run =
+            run_process("cd " + shell_quote(dir) + " && " + runvex("--clock=virtual --audio-out=" + name, exe));
         ASSERT_EQ(run.exit_status, 0) << run.err;
         const std::string bytes = read_file(dir + "/" + name);
         ASSERT_GT(bytes.size(), 44u + 2 * 44100);
@@ -123,8 +127,10 @@ TEST_F(AudioOut, VirtualClockRunsWriteTheSameFileEveryTime) {
 
 TEST_F(AudioOut, TheFileIsWholeHoweverTheRunEnds) {
     // A tone that never stops, in a loop without end.
-    const std::string forever = assemble_to(dir, "FOREVER.EXE", ".int k\n    tone #440, #0\ntop:\n    let {ti0 = add.i i:k, #1} ti0, i:k\n    jmp top\n");
-    const std::string failing = assemble_to(dir, "FAIL.EXE", "    tone #440, #4\n    tone #15, #0\n    play #\"NONE.WAV\", #0\n    end\n");
+    const std::string forever = assemble_to(
+        dir, "FOREVER.EXE", ".int k\n    tone #440, #0\ntop:\n    let {ti0 = add.i i:k, #1} ti0, i:k\n    jmp top\n");
+    const std::string failing =
+        assemble_to(dir, "FAIL.EXE", "    tone #440, #4\n    tone #15, #0\n    play #\"NONE.WAV\", #0\n    end\n");
     struct Case {
         const char* what;
         std::string command;  // in `dir`
@@ -135,11 +141,14 @@ TEST_F(AudioOut, TheFileIsWholeHoweverTheRunEnds) {
         {"untrapped runtime error", runvex("--clock=virtual --audio-out=out.wav", failing), 1055 & 0xFF,
          seconds_of_tick(5)},
         {"statement budget", runvex("--clock=virtual --max-statements=3000000 --audio-out=out.wav", forever), 124, 0.1},
-        {"SIGTERM", "{ " + runvex("--audio-out=out.wav", forever) + " & } ; pid=$!; sleep 0.6; kill -TERM $pid; wait $pid",
+        {"SIGTERM",
+         "{ " + runvex("--audio-out=out.wav", forever) + " & } ; pid=$!; sleep 0.6; kill -TERM $pid; wait $pid",
          128 + SIGTERM, 0.2},
-        {"SIGINT", "{ " + runvex("--audio-out=out.wav", forever) + " & } ; pid=$!; sleep 0.6; kill -INT $pid; wait $pid",
+        {"SIGINT",
+         "{ " + runvex("--audio-out=out.wav", forever) + " & } ; pid=$!; sleep 0.6; kill -INT $pid; wait $pid",
          128 + SIGINT, 0.2},
-        {"SIGHUP", "{ " + runvex("--audio-out=out.wav", forever) + " & } ; pid=$!; sleep 0.6; kill -HUP $pid; wait $pid",
+        {"SIGHUP",
+         "{ " + runvex("--audio-out=out.wav", forever) + " & } ; pid=$!; sleep 0.6; kill -HUP $pid; wait $pid",
          128 + SIGHUP, 0.2},
     };
     for (const Case& c : cases) {
@@ -158,15 +167,16 @@ TEST_F(AudioOut, TheFileIsWholeHoweverTheRunEnds) {
     }
 
     // SIGKILL cannot be caught: what reached the file is described by its header.
-    const auto run = run_process("cd " + shell_quote(dir) + " && rm -f out.wav && { " +
-                                 runvex("--audio-out=out.wav", forever) +
-                                 " & } ; pid=$!; sleep 1.2; kill -KILL $pid; wait $pid");
+    const auto run =
+        run_process("cd " + shell_quote(dir) + " && rm -f out.wav && { " + runvex("--audio-out=out.wav", forever) +
+                    " & } ; pid=$!; sleep 1.2; kill -KILL $pid; wait $pid");
     EXPECT_EQ(run.exit_status, 128 + SIGKILL);
     const std::string bytes = read_file(dir + "/out.wav");
     ASSERT_GE(bytes.size(), 44u);
     const auto le32 = [&](size_t at) {
         return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8 |
-                                     static_cast<uint8_t>(bytes[at + 2]) << 16 | static_cast<uint8_t>(bytes[at + 3]) << 24);
+                                     static_cast<uint8_t>(bytes[at + 2]) << 16 |
+                                     static_cast<uint8_t>(bytes[at + 3]) << 24);
     };
     EXPECT_EQ(le32(4), le32(40) + 36);
     EXPECT_LE(le32(40), bytes.size() - 44);
@@ -212,8 +222,9 @@ TEST_F(AudioOut, CardOptionsAndBlaster) {
         EXPECT_EQ(run.exit_status, 2) << wrong;
         EXPECT_NE(run.err.find("runvex: "), std::string::npos) << wrong;
     }
-    const auto unwritable = run_process(shell_quote(VEX_RUNVEX) + " --audio-out=" + shell_quote(dir + "/no/such/a.wav") +
-                                        " " + shell_quote(probe) + " </dev/null");
+    const auto unwritable =
+        run_process(shell_quote(VEX_RUNVEX) + " --audio-out=" + shell_quote(dir + "/no/such/a.wav") + " " +
+                    shell_quote(probe) + " </dev/null");
     EXPECT_EQ(unwritable.exit_status, 2);
     EXPECT_NE(unwritable.err.find("cannot create the audio file"), std::string::npos) << unwritable.err;
 }
@@ -221,12 +232,12 @@ TEST_F(AudioOut, CardOptionsAndBlaster) {
 TEST_F(AudioOut, TheHostDeviceHearsTheMachineThroughSdl) {
     // SDL's disk driver writes what a device would play, in real time.
     const std::string raw = dir + "/device.raw";
-    const auto run = run_process("cd " + shell_quote(dir) + " && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" +
-                                 shell_quote(raw) + " " + shell_quote(VEX_RUNVEX) +
-                                 " --frontend=headless --mirror=off --audio=sdl " + shell_quote(exe) + " </dev/null");
+    const auto run = run_process(
+        "cd " + shell_quote(dir) + " && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + shell_quote(raw) + " " +
+        shell_quote(VEX_RUNVEX) + " --frontend=headless --mirror=off --audio=sdl " + shell_quote(exe) + " </dev/null");
     ASSERT_EQ(run.exit_status, 0) << run.err;
-    const auto as_wav =
-        run_process("sox -t raw -r 44100 -e signed -b 16 -c 1 " + shell_quote(raw) + " " + shell_quote(dir + "/device.wav"));
+    const auto as_wav = run_process("sox -t raw -r 44100 -e signed -b 16 -c 1 " + shell_quote(raw) + " " +
+                                    shell_quote(dir + "/device.wav"));
     ASSERT_EQ(as_wav.exit_status, 0) << as_wav.err;
     const WavFile w = read_wav16(dir + "/device.wav");
     ASSERT_TRUE(w.ok) << w.problem;
@@ -264,6 +275,54 @@ TEST(ToneInAKeyWait, EndsOnTimeWhileTheProgramWaitsForAKey) {
     ASSERT_EQ(spans.size(), 1u);
     // Stopped at the key wait's first poll after tick 9 (each poll moves the virtual clock 1 ms).
     EXPECT_NEAR(static_cast<double>(spans[0].end), static_cast<double>(sample_at_ms(ms_of_tick(10) + 1)), 45);
+}
+
+}  // namespace
+}  // namespace vex::test
+
+namespace vex::test {
+namespace {
+
+// The terminal front end sounds on the host's device as the headless one
+// does: runvex in a tmux pane (a real terminal) with SDL's disk driver
+// standing in for the device.
+TEST(TerminalFrontEnd, SoundsOnTheHostDevice) {
+    ASSERT_EQ(run_process("tmux -V >/dev/null 2>&1").exit_status, 0) << "tmux is not installed";
+    const std::string dir = make_temp_dir();
+    const std::string exe = assemble_to(dir, "TWO.EXE", "    tone #440, #9\n    tone #660, #9\n    end\n");
+    const std::string raw = dir + "/device.raw";
+    const std::string script = "cd " + shell_quote(dir) +
+                               " && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + shell_quote(raw) + " " +
+                               shell_quote(VEX_RUNVEX) +
+                               " --frontend=terminal --audio=sdl TWO.EXE; echo $? > status.tmp; mv status.tmp status";
+    const std::string socket = "vex-sound-" + std::to_string(::getpid());
+    const auto started = run_process("tmux -L " + socket + " -f /dev/null new-session -d -x 80 -y 25 " +
+                                     shell_quote(script + "; exec sleep 30") + " 2>&1");
+    ASSERT_EQ(started.exit_status, 0) << started.out;
+    // Two tones of nine to ten ticks each (the first tick starts part-way).
+    std::string status;
+    for (int i = 0; i < 300 && status.empty(); ++i) {
+        status = read_file(dir + "/status");
+        if (status.empty()) usleep(50000);
+    }
+    run_process("tmux -L " + socket + " kill-server >/dev/null 2>&1");
+    ASSERT_EQ(status, "0\n") << "runvex in the terminal did not end well";
+
+    const auto as_wav = run_process("sox -t raw -r 44100 -e signed -b 16 -c 1 " + shell_quote(raw) + " " +
+                                    shell_quote(dir + "/device.wav"));
+    ASSERT_EQ(as_wav.exit_status, 0) << as_wav.err;
+    const WavFile w = read_wav16(dir + "/device.wav");
+    ASSERT_TRUE(w.ok) << w.problem;
+    // One stretch of sound (a gap under 0.1 s would be the device running dry
+    // on a busy host), 440 Hz in its first half and 660 Hz in its second.
+    const auto spans = sounding_spans(w.samples, 200, 4410);
+    ASSERT_EQ(spans.size(), 1u);
+    const double length_s = static_cast<double>(spans[0].end - spans[0].begin) / 44100;
+    EXPECT_NEAR(length_s, 19 * 65536 / 1193181.0, 0.1);
+    const int64_t quarter = (spans[0].end - spans[0].begin) / 4;
+    const int64_t first = spans[0].begin + quarter, second = spans[0].end - quarter;
+    EXPECT_NEAR(crossing_frequency(w.samples, first - 4000, first + 4000), 440.13, 0.5);
+    EXPECT_NEAR(crossing_frequency(w.samples, second - 4000, second + 4000), 1193181.0 / (1193181 / 660), 0.5);
 }
 
 }  // namespace

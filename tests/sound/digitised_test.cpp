@@ -20,9 +20,10 @@ std::vector<uint8_t> bytes_of(const std::string& path) {
 // length in samples ("30000s") is the file's.
 void sox_make(const SoundRun& r, const std::string& name, const std::string& format, const std::string& signal) {
     const size_t rate_at = format.find("-r ");
-    const std::string input_rate = rate_at == std::string::npos ? "" : format.substr(rate_at, format.find(' ', rate_at + 3) - rate_at);
-    const auto made = run_process("sox " + input_rate + " -n -c 1 " + format + " " + shell_quote(r.path(name)) +
-                                  " synth " + signal);
+    const std::string input_rate =
+        rate_at == std::string::npos ? "" : format.substr(rate_at, format.find(' ', rate_at + 3) - rate_at);
+    const auto made =
+        run_process("sox " + input_rate + " -n -c 1 " + format + " " + shell_quote(r.path(name)) + " synth " + signal);
     ASSERT_EQ(made.exit_status, 0) << made.err;
 }
 
@@ -100,6 +101,13 @@ TEST(DigitisedSound, ErrorsOfTheSoundFileStatement) {
          },
          "play #\"S.RAW\", #0", 1054},
         {"no such file", nullptr, "play #\"NONE.WAV\", #0", 1055},
+        // 100000 bytes free leave 15000 beside the arena and the heap.
+        {"no memory for the file",
+         [](SoundRun& r) {
+             r.machine->free_memory = 100000;
+             sox_make(r, "S.RAW", "-r 11000 -b 8 -e unsigned -t raw", "2 sine 300");
+         },
+         "play #\"S.RAW\", #0", 1055},
         {"16-bit WAVE", [](SoundRun& r) { sox_make(r, "S.WAV", "-r 11025 -b 16", "0.05 sine 300"); },
          "play #\"S.WAV\", #0", 1056},
         {"stereo WAVE",
