@@ -30,8 +30,9 @@ TEST_PACKAGES=(python3 imagemagick tmux socat man-db groff-base)
 TEST_PACKAGES+=(sox)
 # The window front end's tests: a display server of their own (xvfb), keys and
 # the mouse sent to the window (xdotool), its picture taken (xwd, in x11-apps),
-# the clipboard filled (xclip), a window manager to grant fullscreen (openbox).
-WINDOW_TEST_PACKAGES=(xvfb xdotool x11-apps xclip openbox)
+# the clipboard filled (xclip), a window manager to grant fullscreen (openbox),
+# and the display looked into when a window test fails (xwininfo, xprop in x11-utils).
+WINDOW_TEST_PACKAGES=(xvfb xdotool x11-apps x11-utils xclip openbox)
 
 want=("${BUILD_PACKAGES[@]}" "${FONT_AND_PICTURE_PACKAGES[@]}" "${WINDOW_PACKAGES[@]}")
 if [ "${1:-}" != "--build-only" ]; then

@@ -350,7 +350,10 @@ bool WindowFrontEnd::wait_for_input(platform::Machine& m) {
     take_events(m);
     present(m, true);
     if (m.break_signal.load() == 0 && !m.keyboard.waiting()) {
-        SDL_WaitEventTimeout(nullptr, screen_blinks(m) ? std::min(kWaitSliceMs, ms_to_next_blink()) : kWaitSliceMs);
+        // The wait ends by the machine's next wake moment too (a tone's end,
+        // the audio device's next feed), as on the terminal.
+        const int slice = screen_blinks(m) ? std::min(kWaitSliceMs, ms_to_next_blink()) : kWaitSliceMs;
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(m.clock.ms_until_wake(static_cast<uint64_t>(slice))));
         take_events(m);
         present(m, true);
     }
@@ -374,7 +377,8 @@ void WindowFrontEnd::note_missed_key_poll() const {
     ++missed_polls_;
     const uint64_t idle_us = now - missed_since_us_;
     if (missed_polls_ < kIdleMisses || idle_us < kIdleAfterUs) return;
-    SDL_WaitEventTimeout(nullptr, idle_us < kLongIdleAfterUs ? kIdleSleepMs : kLongIdleSleepMs);
+    const int sleep_ms = idle_us < kLongIdleAfterUs ? kIdleSleepMs : kLongIdleSleepMs;
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(machine_->clock.ms_until_wake(static_cast<uint64_t>(sleep_ms))));
 }
 
 bool WindowFrontEnd::input_exhausted() const {

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "sound/audio_measure.h"
 #include "support/test_support.h"
 #include "terminal/tmux_pane.h"
 #include "window/x_display.h"
@@ -54,14 +55,23 @@ bool rows_match_within_one(const Picture& shown, const Picture& expected) {
     return true;
 }
 
+bool installed(const std::string& tool) {
+    return run_process("command -v " + tool + " >/dev/null 2>&1").exit_status == 0;
+}
+
 class WindowTest : public testing::Test {
 protected:
     void SetUp() override {
+        // Only a machine where no display server starts skips; wherever one
+        // starts, the tools that drive and watch the window must be there.
         if (!XDisplay::xvfb_installed()) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh installs it)";
         dir_ = make_temp_dir();
         ASSERT_FALSE(dir_.empty());
         display_ = std::make_unique<XDisplay>(kScreenWidth, kScreenHeight);
-        ASSERT_TRUE(display_->started()) << "Xvfb did not start";
+        if (!display_->started()) GTEST_SKIP() << "no X server starts here (Xvfb did not)";
+        for (const char* tool : {"xdotool", "xwd", "convert"}) {
+            ASSERT_TRUE(installed(tool)) << tool << " is not installed (scripts/install-deps.sh installs it)";
+        }
     }
 
     // The launcher file of tests/programs/NAME.vas.
@@ -74,13 +84,14 @@ protected:
     }
 
     // The program in a window, run in the test's folder; its window, once shown.
-    std::unique_ptr<Child> start(const std::string& exe, const std::string& options, unsigned long& window) {
+    std::unique_ptr<Child> start(const std::string& exe, const std::string& options, unsigned long& window,
+                                 const std::string& env = "") {
         // exec: the child's process is the run itself, for its CPU time. In
         // a sanitizer build the leak check stays off for runs in a window:
         // the X input method modules, the desktop bus and the GL driver that
         // SDL brings keep blocks of their own to the end. Every other run,
         // and this test program, is still checked.
-        auto child = std::make_unique<Child>("cd " + shell_quote(dir_) + " && " + display_->env() +
+        auto child = std::make_unique<Child>("cd " + shell_quote(dir_) + " && " + display_->env() + env +
                                                  "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" exec " +
                                                  VEX_RUNVEX + " --frontend=window " + options + " " + exe,
                                              dir_ + "/window.out", dir_ + "/window.err");
@@ -170,6 +181,7 @@ TEST_F(WindowTest, GraphicsModeIsTheHeadlessDumpScaled) {
 }
 
 TEST_F(WindowTest, ATerminalRunEnteringGraphicsMovesToAWindow) {
+    ASSERT_TRUE(installed("tmux")) << "tmux is not installed (scripts/install-deps.sh installs it)";
     const std::string exe = program("window/graphics");
     headless(exe, "x", "--dump-screen-png=" + dir_ + "/dump.png");
     const Picture dump = read_picture(dir_ + "/dump.png");
@@ -246,6 +258,7 @@ TEST_F(WindowTest, BlinkingTextBlinksUnlessTheBackgroundIsBright) {
 
 TEST_F(WindowTest, FullscreenFromTheStartAndAltEnterBack) {
     // Fullscreen is the window manager's to grant, as on a desktop.
+    ASSERT_TRUE(installed("openbox")) << "openbox is not installed (scripts/install-deps.sh installs it)";
     Child wm(display_->env() + "openbox", dir_ + "/wm.out", dir_ + "/wm.err");
     ASSERT_TRUE(display_->wait_for_window_manager(kStartSeconds)) << read_file(dir_ + "/wm.err");
     const std::string exe = program("window/picture");
@@ -312,9 +325,7 @@ TEST_F(WindowTest, KeysReachTheProgramAsInTheKeyScript) {
 }
 
 TEST_F(WindowTest, PasteTypesTheClipboardAtTheProgramsPace) {
-    if (run_process("command -v xclip >/dev/null").exit_status != 0) {
-        GTEST_FAIL() << "xclip is not installed (scripts/install-deps.sh installs it)";
-    }
+    ASSERT_TRUE(installed("xclip")) << "xclip is not installed (scripts/install-deps.sh installs it)";
     write_file(dir_ + "/clip.txt", "H\xC3\xA9\tx\r\nyz\n");  // Hé, tab, x, CR LF, yz, LF
     Child clipboard(display_->env() + "xclip -quiet -selection clipboard -i " + shell_quote(dir_ + "/clip.txt"),
                     dir_ + "/xclip.out", dir_ + "/xclip.err");
@@ -397,6 +408,53 @@ TEST_F(WindowTest, ClosingTheWindowEndsLikeCtrlBreakAndKeepsTheFile) {
     ASSERT_TRUE(display_->close_window(w));
     EXPECT_EQ(child->wait(kEndSeconds), 130) << read_file(dir_ + "/window.err");
     EXPECT_EQ(read_file(dir_ + "/KEPT.TXT"), expected);
+}
+
+TEST_F(WindowTest, SoundsOnTheHostDeviceWhileWaitingForKeys) {
+    // A tone during a line input, another while the program polls for a key;
+    // SDL's disk driver stands in for the device, in real time.
+    ASSERT_TRUE(installed("sox")) << "sox is not installed (scripts/install-deps.sh installs it)";
+    const std::string exe = program("window/tones");
+    const std::string raw = dir_ + "/device.raw";
+    unsigned long w = 0;
+    auto child = start(exe, "--audio=sdl", w, "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + shell_quote(raw) + " ");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    display_->xdotool("key x Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    display_->xdotool("key x");
+    ASSERT_EQ(child->wait(kEndSeconds), 0) << read_file(dir_ + "/window.err");
+
+    const ProcessResult as_wav = run_process("sox -t raw -r 44100 -e signed -b 16 -c 1 " + shell_quote(raw) + " " +
+                                             shell_quote(dir_ + "/device.wav") + " 2>&1");
+    ASSERT_EQ(as_wav.exit_status, 0) << as_wav.out;
+    const WavFile wav = read_wav16(dir_ + "/device.wav");
+    ASSERT_TRUE(wav.ok) << wav.problem;
+    // Two tones (a gap under 0.1 s is the device running dry on a busy
+    // host), each ended on time by the wait. The
+    // silence of a dry device only delays what follows, so the time a tone
+    // sounded is its stretches without such gaps.
+    const std::vector<Span> spans = sounding_spans(wav.samples, 200, 4410);
+    const std::vector<Span> parts = sounding_spans(wav.samples, 200, 400);
+    ASSERT_EQ(spans.size(), 2u);
+    const double expected_hz[] = {440.13, 1193181.0 / (1193181 / 660)};
+    for (size_t i = 0; i < spans.size(); ++i) {
+        SCOPED_TRACE(i);
+        int64_t sounded = 0;
+        Span longest;
+        for (const Span& p : parts) {
+            if (p.begin < spans[i].begin || p.end > spans[i].end) continue;
+            sounded += p.end - p.begin;
+            if (p.end - p.begin > longest.end - longest.begin) longest = p;
+        }
+        // The first tick starts part-way; a busy host wakes the wait a little late.
+        const double seconds = static_cast<double>(sounded) / 44100, tick = 65536 / 1193181.0;
+        EXPECT_GE(seconds, 9 * tick - 0.01);
+        EXPECT_LE(seconds, 10 * tick + 0.04);
+        // Which tone it is (a busy host may drop a few samples), away from
+        // the edges of a stretch.
+        ASSERT_GT(longest.end - longest.begin, 2000);
+        EXPECT_NEAR(crossing_frequency(wav.samples, longest.begin + 500, longest.end - 500), expected_hz[i], expected_hz[i] / 50);
+    }
 }
 
 }  // namespace
