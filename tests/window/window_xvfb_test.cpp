@@ -189,8 +189,8 @@ TEST_F(WindowTest, ATerminalRunEnteringGraphicsMovesToAWindow) {
     const auto on_terminal = [&](const std::string& env) {
         // As in start(): no leak check of the libraries SDL brings for a window.
         return std::make_unique<TmuxPane>(env + " ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" " + VEX_RUNVEX +
-                                          " --frontend=terminal --scale=1 " + exe + " 2>" +
-                                          dir_ + "/terminal.err; echo EXIT:$?; exec sleep 60");
+                                          " --frontend=terminal --scale=1 " + exe + " 2>" + dir_ +
+                                          "/terminal.err; echo EXIT:$?; exec sleep 60");
     };
     {
         // With a display: the window opens with the graphics screen, the
@@ -453,7 +453,8 @@ TEST_F(WindowTest, SoundsOnTheHostDeviceWhileWaitingForKeys) {
         // Which tone it is (a busy host may drop a few samples), away from
         // the edges of a stretch.
         ASSERT_GT(longest.end - longest.begin, 2000);
-        EXPECT_NEAR(crossing_frequency(wav.samples, longest.begin + 500, longest.end - 500), expected_hz[i], expected_hz[i] / 50);
+        EXPECT_NEAR(crossing_frequency(wav.samples, longest.begin + 500, longest.end - 500), expected_hz[i],
+                    expected_hz[i] / 50);
     }
 }
 
