@@ -146,7 +146,7 @@ speed_t speed_for(uint32_t rate) {
 }  // namespace
 
 void apply_termios(int fd, const LineSettings& settings) {
-    termios t {};
+    termios t{};
     if (tcgetattr(fd, &t) != 0) return;
     cfmakeraw(&t);
     t.c_cflag |= CLOCAL | CREAD;

@@ -378,6 +378,14 @@ double cpu_seconds(pid_t pid) {
     return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// How often the process's main thread has gone to sleep so far.
+long sleeps_of(pid_t pid) {
+    const std::string status = read_file("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/status");
+    const size_t at = status.find("\nvoluntary_ctxt_switches:");
+    if (at == std::string::npos) return -1;
+    return std::atol(status.c_str() + status.find(':', at) + 1);
+}
+
 TEST_F(WindowTest, AProgramPollingForKeysLeavesTheCpuIdle) {
     // kept_file polls the key function for ever on a screen without a cursor.
     const std::string exe = program("window/kept_file");
@@ -386,11 +394,18 @@ TEST_F(WindowTest, AProgramPollingForKeysLeavesTheCpuIdle) {
     EXPECT_TRUE(picture_becomes(w, [](const Picture& p) { return p.width > 0 && p.at(2, 14) != 0; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // past the first second of polling
     const double before = cpu_seconds(child->pid());
+    const long slept_before = sleeps_of(child->pid());
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const double used = cpu_seconds(child->pid()) - before;
+    const long slept = sleeps_of(child->pid()) - slept_before;
     ASSERT_GE(before, 0);
-    // A loop that never sleeps uses the whole two seconds.
-    EXPECT_LT(used, 0.1) << "CPU seconds in 2 s of waiting";
+    ASSERT_GE(slept_before, 0);
+    // A loop that never sleeps uses the whole two seconds (a sanitizer
+    // build on a busy host uses a tenth of that for the wakes below).
+    EXPECT_LT(used, 0.5) << "CPU seconds in 2 s of waiting";
+    // It wakes about a hundred times a second; sleeping a millisecond a
+    // poll would be two thousand wakes.
+    EXPECT_LT(slept, 500) << "sleeps in 2 s of waiting";
 }
 
 TEST_F(WindowTest, ClosingTheWindowEndsLikeCtrlBreakAndKeepsTheFile) {
@@ -411,49 +426,56 @@ TEST_F(WindowTest, ClosingTheWindowEndsLikeCtrlBreakAndKeepsTheFile) {
 }
 
 TEST_F(WindowTest, SoundsOnTheHostDeviceWhileWaitingForKeys) {
-    // A tone during a line input, another while the program polls for a key;
-    // SDL's disk driver stands in for the device, in real time.
+    // A tone during a line input, another while the program polls for a key.
+    // SDL's disk driver stands in for the device, in real time; the audio
+    // file holds the same sound on the machine's clock, where a busy host
+    // neither drops samples nor lets the device run dry.
     ASSERT_TRUE(installed("sox")) << "sox is not installed (scripts/install-deps.sh installs it)";
     const std::string exe = program("window/tones");
     const std::string raw = dir_ + "/device.raw";
     unsigned long w = 0;
-    auto child = start(exe, "--audio=sdl", w, "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + shell_quote(raw) + " ");
+    auto child = start(exe, "--audio=sdl --audio-out=machine.wav", w,
+                       "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + shell_quote(raw) + " ");
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     display_->xdotool("key x Return");
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     display_->xdotool("key x");
     ASSERT_EQ(child->wait(kEndSeconds), 0) << read_file(dir_ + "/window.err");
 
+    const WavFile machine = read_wav16(dir_ + "/machine.wav");
+    ASSERT_TRUE(machine.ok) << machine.problem;
     const ProcessResult as_wav = run_process("sox -t raw -r 44100 -e signed -b 16 -c 1 " + shell_quote(raw) + " " +
                                              shell_quote(dir_ + "/device.wav") + " 2>&1");
     ASSERT_EQ(as_wav.exit_status, 0) << as_wav.out;
-    const WavFile wav = read_wav16(dir_ + "/device.wav");
-    ASSERT_TRUE(wav.ok) << wav.problem;
-    // Two tones (a gap under 0.1 s is the device running dry on a busy
-    // host), each ended on time by the wait. The
-    // silence of a dry device only delays what follows, so the time a tone
-    // sounded is its stretches without such gaps.
-    const std::vector<Span> spans = sounding_spans(wav.samples, 200, 4410);
-    const std::vector<Span> parts = sounding_spans(wav.samples, 200, 400);
-    ASSERT_EQ(spans.size(), 2u);
-    const double expected_hz[] = {440.13, 1193181.0 / (1193181 / 660)};
-    for (size_t i = 0; i < spans.size(); ++i) {
-        SCOPED_TRACE(i);
-        int64_t sounded = 0;
-        Span longest;
-        for (const Span& p : parts) {
-            if (p.begin < spans[i].begin || p.end > spans[i].end) continue;
-            sounded += p.end - p.begin;
-            if (p.end - p.begin > longest.end - longest.begin) longest = p;
-        }
-        // The first tick starts part-way; a busy host wakes the wait a little late.
-        const double seconds = static_cast<double>(sounded) / 44100, tick = 65536 / 1193181.0;
+    const WavFile device = read_wav16(dir_ + "/device.wav");
+    ASSERT_TRUE(device.ok) << device.problem;
+
+    // Each tone ended on time by the wait: nine to ten ticks (the first
+    // starts part-way), a busy host waking the wait a little late.
+    const std::vector<Span> tones = sounding_spans(machine.samples, 200, 4410);
+    ASSERT_EQ(tones.size(), 2u);
+    const double tick = 65536 / 1193181.0;
+    for (const Span& t : tones) {
+        const double seconds = static_cast<double>(t.end - t.begin) / 44100;
         EXPECT_GE(seconds, 9 * tick - 0.01);
         EXPECT_LE(seconds, 10 * tick + 0.04);
-        // Which tone it is (a busy host may drop a few samples), away from
-        // the edges of a stretch.
+    }
+    // The device heard both (a gap under 0.1 s is it running dry on a busy
+    // host), each at its pitch (away from the edges of its longest stretch,
+    // where a dropped sample or two moves few crossings).
+    const std::vector<Span> heard = sounding_spans(device.samples, 200, 4410);
+    const std::vector<Span> parts = sounding_spans(device.samples, 200, 400);
+    ASSERT_EQ(heard.size(), 2u);
+    const double expected_hz[] = {440.13, 1193181.0 / (1193181 / 660)};
+    for (size_t i = 0; i < heard.size(); ++i) {
+        SCOPED_TRACE(i);
+        Span longest;
+        for (const Span& p : parts) {
+            if (p.begin >= heard[i].begin && p.end <= heard[i].end && p.end - p.begin > longest.end - longest.begin)
+                longest = p;
+        }
         ASSERT_GT(longest.end - longest.begin, 2000);
-        EXPECT_NEAR(crossing_frequency(wav.samples, longest.begin + 500, longest.end - 500), expected_hz[i],
+        EXPECT_NEAR(crossing_frequency(device.samples, longest.begin + 500, longest.end - 500), expected_hz[i],
                     expected_hz[i] / 50);
     }
 }
