@@ -28,6 +28,8 @@ FUZZ_PACKAGES+=(clang-format)
 TEST_PACKAGES=(python3 imagemagick tmux socat man-db groff-base)
 # Sound: sox makes the sound files the tests play and measures what was heard.
 TEST_PACKAGES+=(sox)
+# python3-pil: a second reader and writer of BMP files for the screen image tests.
+TEST_PACKAGES+=(python3-pil)
 # The window front end's tests: a display server of their own (xvfb), keys and
 # the mouse sent to the window (xdotool), its picture taken (xwd, in x11-apps),
 # the clipboard filled (xclip), a window manager to grant fullscreen (openbox),

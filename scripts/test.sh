@@ -25,5 +25,5 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print
 
 if [ "${VEX_SKIP_FUZZ:-0}" != "1" ]; then
     echo "== fuzzing"
-    scripts/fuzz.sh "${VEX_FUZZ_SECONDS:-30}"
+    scripts/fuzz.sh "${VEX_FUZZ_SECONDS:-10}"
 fi

@@ -249,14 +249,16 @@ bool HeadlessFrontEnd::wait_for_input(platform::Machine& m) {
         m.clock.idle(m.clock.is_virtual() ? left : std::min(left, kSleepSliceMs));
         return true;
     }
+    // A press or release waits for the program to look at the mouse: short
+    // slices, even on the virtual clock, so that a double click stays one.
     case ScriptAction::Kind::Release: {
         const uint64_t left = press_ms_ + kPressMaxMs > now ? press_ms_ + kPressMaxMs - now : 0;
-        m.clock.idle(m.clock.is_virtual() ? left : std::min(left, kSleepSliceMs));
+        m.clock.idle(std::min(left, kSleepSliceMs));
         return true;
     }
     case ScriptAction::Kind::Press: {
         const uint64_t left = release_ms_ + kPressMaxMs > now ? release_ms_ + kPressMaxMs - now : 0;
-        m.clock.idle(m.clock.is_virtual() ? left : std::min(left, kSleepSliceMs));
+        m.clock.idle(std::min(left, kSleepSliceMs));
         return true;
     }
     case ScriptAction::Kind::WaitText: {

@@ -1,11 +1,21 @@
 #include "platform/dos/dos_find.h"
 
+#include <sys/stat.h>
+
 #include <vector>
 
 #include "platform/dos/dos_names.h"
 
 namespace vex::platform {
 namespace {
+
+// When the folder last changed (names added, removed or renamed), in
+// nanoseconds; -1 when it cannot be read, which makes every step list it.
+int64_t folder_change_ns(const std::string& host_dir) {
+    struct stat st {};
+    if (::stat(host_dir.c_str(), &st) != 0) return -1;
+    return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
 
 // DOS returns hidden, system and directory entries only when the mask asks
 // for them; read-only and archive entries always. A mask of exactly the
@@ -41,14 +51,21 @@ DosError find_first(const DriveTable& drives, std::string_view pattern, uint8_t 
 
 DosError find_next(FindState& state, FoundEntry& found) {
     if (!state.active) return DosError::kNoMoreFiles;
-    std::vector<DirEntry> entries;
-    if (list_directory(state.host_dir, state.confine_root, state.with_dots, entries) != DosError::kNone) {
-        state.active = false;
-        return DosError::kNoMoreFiles;
+    std::vector<DirEntry>& entries = state.listing;
+    const int64_t changed = folder_change_ns(state.host_dir);
+    size_t i = 0;
+    if (changed >= 0 && changed == state.listed_change_ns) {
+        i = state.next;
+    } else {
+        entries.clear();
+        if (list_directory(state.host_dir, state.confine_root, state.with_dots, entries) != DosError::kNone) {
+            state.active = false;
+            return DosError::kNoMoreFiles;
+        }
+        state.listed_change_ns = changed;
     }
     // The listing is ordered ".", "..", then by name; resume after the last one.
-    size_t i = 0;
-    if (!state.last.empty()) {
+    if (i == 0 && !state.last.empty()) {
         const auto after = [&](const DirEntry& e) {
             const bool e_dots = e.dos == "." || e.dos == "..";
             const bool l_dots = state.last == "." || state.last == "..";
@@ -61,6 +78,7 @@ DosError find_next(FindState& state, FoundEntry& found) {
         const DirEntry& e = entries[i];
         if (!mask_admits(state.mask, e.attr) || !pattern_matches(state.pattern, e.dos)) continue;
         state.last = e.dos;
+        state.next = i + 1;
         found.name = e.dos;
         found.attr = e.attr;
         found.size = e.size;

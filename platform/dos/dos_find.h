@@ -1,6 +1,6 @@
 // Find first and find next: a directory search by wildcard pattern and
-// attribute mask. The directory is read again on every step, so entries
-// that appear or vanish meanwhile are seen; the search goes on after the
+// attribute mask. The directory is read again on every step where it
+// changed, so entries that appear or vanish meanwhile are seen; the search goes on after the
 // name it returned last, in the listing's stable order.
 #pragma once
 #include <cstdint>
@@ -8,7 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
 #include "platform/dos/dos_drives.h"
+#include "platform/dos/dos_names.h"
 #include "platform/dos/dos_wildcard.h"
 
 namespace vex::platform {
@@ -21,6 +24,12 @@ struct FindState {
     NamePattern pattern;
     uint8_t mask = 0;
     std::string last;  // DOS name returned last
+    // The listing of the last step and the folder's change time then: while
+    // the folder is unchanged the next step goes on in it, so a search over
+    // thousands of names reads the folder once, not once a name.
+    std::vector<DirEntry> listing;
+    int64_t listed_change_ns = -1;
+    size_t next = 0;
 };
 
 struct FoundEntry {

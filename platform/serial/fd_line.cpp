@@ -145,9 +145,7 @@ speed_t speed_for(uint32_t rate) {
 
 }  // namespace
 
-void apply_termios(int fd, const LineSettings& settings) {
-    termios t{};
-    if (tcgetattr(fd, &t) != 0) return;
+void line_termios(termios& t, const LineSettings& settings) {
     cfmakeraw(&t);
     t.c_cflag |= CLOCAL | CREAD;
     t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
@@ -172,6 +170,12 @@ void apply_termios(int fd, const LineSettings& settings) {
     const speed_t speed = speed_for(settings.rate);
     cfsetispeed(&t, speed);
     cfsetospeed(&t, speed);
+}
+
+void apply_termios(int fd, const LineSettings& settings) {
+    termios t{};
+    if (tcgetattr(fd, &t) != 0) return;
+    line_termios(t, settings);
     tcsetattr(fd, TCSANOW, &t);
 }
 

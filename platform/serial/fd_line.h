@@ -2,6 +2,8 @@
 // on their way out, written without blocking and with a time limit when the
 // far end takes nothing, and the up/down state of the peer.
 #pragma once
+#include <termios.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -27,6 +29,8 @@ public:
     uint8_t modem_lines() override { return up() ? kMsrLinesUp : 0; }
 
     bool up() const override { return fd_ >= 0 && up_; }
+    // The host descriptor the line is on now; -1 while it has none.
+    int descriptor() const { return fd_; }
 
     // Bytes queued for the far end before a send waits for room.
     static constexpr size_t kQueueLimit = 64 * 1024;
@@ -69,6 +73,7 @@ private:
 
 // termios for a serial device or pseudo-terminal: raw bytes, the rate
 // nearest below the asked one, data bits, parity and stop bits.
+void line_termios(termios& t, const LineSettings& settings);
 void apply_termios(int fd, const LineSettings& settings);
 
 }  // namespace vex::platform

@@ -21,8 +21,13 @@ namespace {
 class PtyLine final : public FdLine {
 public:
     using FdLine::FdLine;
+    // The link goes only while it is still ours: something the user put at
+    // that path meanwhile stays.
     ~PtyLine() override {
-        if (!link_.empty()) ::unlink(link_.c_str());
+        if (link_.empty()) return;
+        char target[4096];
+        const ssize_t n = ::readlink(link_.c_str(), target, sizeof target);
+        if (n > 0 && std::string(target, static_cast<size_t>(n)) == slave_path_) ::unlink(link_.c_str());
     }
 
     bool open(const std::string& link, std::string& problem) {

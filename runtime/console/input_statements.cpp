@@ -74,9 +74,6 @@ void note_empty_poll(Runtime& rt) {
 void stmt_input_line(Runtime& rt) { input_statement(rt, true); }
 void stmt_input(Runtime& rt) { input_statement(rt, false); }
 
-namespace {
-
-// The next key for the key function: a control click, a menu choice, or the keyboard.
 uint16_t next_key(Runtime& rt) {
     ConsoleState& cs = rt.console;
     const InputHooks& h = cs.hooks;
@@ -98,8 +95,6 @@ uint16_t next_key(Runtime& rt) {
     if (k != 0 && h.is_menu_key && h.run_menu && h.is_menu_key(rt, k)) k = h.run_menu(rt, hit >= 0 ? hit : 0);
     return k;
 }
-
-}  // namespace
 
 double fn_inkey(Runtime& rt, StrBuf* out) {
     const uint16_t k = next_key(rt);

@@ -17,6 +17,10 @@ uint16_t key_peek(Runtime& rt);
 // Whether a key waits.
 bool key_waiting(Runtime& rt);
 
+// The key function's read: a control click, a menu choice, or the next key
+// of the keyboard; 0 when none. Never waits.
+uint16_t next_key(Runtime& rt);
+
 // Waits for a key the line editor acts on: a character, or the left arrow,
 // right arrow or Delete (other extended keys are dropped). A key that belongs
 // to a control, or a menu choice, gives 13 (Enter); a click on a control

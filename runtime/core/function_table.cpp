@@ -7,6 +7,7 @@
 #include "runtime/functions/function_handlers.h"
 #include "runtime/graphics/graphics_statements.h"
 #include "runtime/sound/sound_statements.h"
+#include "runtime/windows/windows_statements.h"
 
 namespace vex {
 namespace {
@@ -75,7 +76,7 @@ constexpr Row kRows[] = {
     {116, {"cominput", "nn", 's', files::fn_cominput, "files"}},
     {117, {"sysname", "x", 's', functions::fn_system_name, "functions"}},
     {118, {"command", "", 's', functions::fn_command_line, "functions"}},
-    {119, {"dialogitem", "n", 's', nullptr, "windows"}},
+    {119, {"dialogitem", "n", 's', windows::fn_dialog_item, "windows"}},
     {120, {"curdir", "", 's', functions::fn_current_directory, "functions"}},
     {121, {"drivedir", "s", 's', functions::fn_drive_directory, "functions"}},
 };

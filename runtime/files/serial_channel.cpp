@@ -240,7 +240,8 @@ void serial_read(Runtime& rt, Channel& c, double n, StrBuf& out) {
     SerialPorts& ports = rt.machine.serial;
     ports.service();
     const size_t size = c.record.size();
-    const uint32_t limit = n <= 0 ? 0 : n >= StrBuf::kMax ? StrBuf::kMax : static_cast<uint32_t>(std::ceil(n));
+    // i < n for whole i: ceil(n) bytes at most; a count that is no number asks for none.
+    const uint32_t limit = !(n > 0) ? 0 : n >= StrBuf::kMax ? StrBuf::kMax : static_cast<uint32_t>(std::ceil(n));
     uint8_t* dst = out.reserve(limit);
     uint32_t i = 0;
     while (i < limit) {

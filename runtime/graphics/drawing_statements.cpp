@@ -105,6 +105,13 @@ ImagePlace read_image_place(Runtime& rt) {
 
 }  // namespace
 
+void require_graphics_library(Runtime& rt) {
+    if (library(rt).active()) return;
+    // The library refuses to touch a screen it never set up, and ends the program.
+    rt.machine.stdio->write("\nBGI Error: Graphics not initialized (use 'initgraph')\n\n");
+    end_program(rt, 255);
+}
+
 void stmt_line(Runtime& rt) {
     const uint8_t step1 = read_byte(rt);
     const Point p1 = read_point(rt);
@@ -313,13 +320,8 @@ void stmt_image_put(Runtime& rt) {
 double fn_point(Runtime& rt, StrBuf*) {
     const int x = real_to_int32(functions::next_real(rt)) + origin_x(rt);
     const int y = real_to_int32(functions::next_real(rt)) + origin_y(rt);
-    const lib::GraphicsLibrary& g = library(rt);
-    if (!g.active()) {
-        // The library refuses to read a screen it never set up, and ends the program.
-        rt.machine.stdio->write("\nBGI Error: Graphics not initialized (use 'initgraph')\n\n");
-        end_program(rt, 255);
-    }
-    return g.get_pixel(x, y);
+    require_graphics_library(rt);
+    return library(rt).get_pixel(x, y);
 }
 
 double fn_graphics_position(Runtime& rt, StrBuf*) {

@@ -70,11 +70,19 @@ void stmt_font_select(Runtime& rt) {
     if (k < 0 || k > d.max_font) runtime_error(rt, kErrFontNumber);
     const console::FontEntry& e = d.fonts[static_cast<size_t>(k)];
     if (e.height == 0) runtime_error(rt, kErrFontUndefined);
+    select_font(rt, k);
+}
+
+void select_font(Runtime& rt, int k) {
+    console::DisplayState& d = rt.console.display;
+    if (k < 0 || k > d.max_font) return;
+    const console::FontEntry& e = d.fonts[static_cast<size_t>(k)];
+    if (e.height == 0) return;
     lib::GraphicsLibrary& g = rt.machine.graphics;
     g.set_text_style(library_font(e), lib::kHorizontalDir, lib::kUserCharSize);
     g.set_text_justify(lib::kLeftText, lib::kVCentreText);
     scale_font(g, e.width, e.height);
-    d.current_font = k;
+    d.current_font = static_cast<int16_t>(k);
     d.cell_height = static_cast<int16_t>(g.text_height("A"));
     d.cell_width = static_cast<int16_t>(g.text_width("m"));
 }

@@ -15,8 +15,16 @@ constexpr int kSmallFont = 2;
 // `height` pixels high (the unscaled sizes measured first).
 void scale_font(platform::graphics::GraphicsLibrary& g, int width, int height);
 
+// Makes font entry k (a defined one) the current font and its sizes the
+// cell size; an undefined entry changes nothing.
+void select_font(Runtime& rt, int k);
+
 // Palette table entry n (0..255) = colour 0xBBGGRR, stored blue first.
 void set_palette_entry(Runtime& rt, int n, uint32_t colour);
+
+// Ends the program as the graphics library does when a pixel is read or
+// drawn before a graphics mode set it up; returns when one is active.
+void require_graphics_library(Runtime& rt);
 
 // What a drawing coordinate is relative to: the window's pixel origin, and
 // below the menu bar.

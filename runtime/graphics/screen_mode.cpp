@@ -98,6 +98,10 @@ void stmt_screen(Runtime& rt) {
     arg_integer(rt);
     arg_integer(rt);
     arg_integer(rt);
+    enter_screen_mode(rt, m);
+}
+
+void enter_screen_mode(Runtime& rt, int16_t m) {
     console::ConsoleState& cs = rt.console;
     console::DisplayState& d = cs.display;
     lib::GraphicsLibrary& g = rt.machine.graphics;

@@ -12,6 +12,7 @@
 #include "runtime/core/runtime.h"
 #include "runtime/core/str_buf.h"
 #include "runtime/windows/text_cells.h"
+#include "runtime/windows/ui_graphics.h"
 #include "runtime/windows/windows_statements.h"
 
 namespace vex::windows {
@@ -91,24 +92,75 @@ uint8_t mark_character(int16_t kind, bool set) {
     return set ? 120 : 219;
 }
 
-void require_text_mode(Runtime& rt) {
-    if (rt.console.display.screen_mode != console::kTextMode) not_supported(rt, "controls in graphics modes");
+namespace lib = platform::graphics;
+
+// Graphics modes: the box of a control, its list arrows and its bevel.
+void draw_graphics_box(Runtime& rt, const ControlRecord& c, bool frame, int16_t fg) {
+    lib::GraphicsLibrary& g = rt.machine.graphics;
+    const console::DisplayState& d = rt.console.display;
+    const int right = c.x + c.width - 1, bottom = c.y + c.height - 1;
+    const int cw = d.cell_width, ch = d.cell_height;
+    g.set_color(fg);
+    solid_fill(rt, c.background);
+    if (c.kind == kGroupBox) g.rectangle(c.x, c.y, right, bottom);
+    else g.bar(c.x, c.y, right, bottom);
+    if (c.kind == kListBox) {
+        bar3d(rt, right - cw, c.y + 1, right, c.y + ch);
+        g.line(right - cw / 2, c.y + 2, right - cw, c.y + ch);
+        g.line(right - cw / 2, c.y + 2, right, c.y + ch);
+        bar3d(rt, right - cw, bottom - ch, right, bottom);
+        g.line(right - cw / 2, bottom - 2, right - cw, bottom - ch);
+        g.line(right - cw / 2, bottom - 2, right, bottom - ch);
+    }
+    if (frame && c.height - 2 > ch) {
+        g.line(c.x + 1, c.y + 1, c.x + 1, bottom);
+        g.line(c.x + 1, bottom, c.x + c.width - 1, bottom);
+        g.line(c.x + c.width - 1, bottom, c.x + c.width - 1, c.y + 1);
+        g.line(c.x + c.width - 1, c.y + 1, c.x + 1, c.y + 1);
+    }
+    g.set_color(fg);
+}
+
+// Cell modes: the row of the middle of a control, in cells; one lower when
+// that row starts above the control.
+int middle_cell_row(const Runtime& rt, const ControlRecord& c) {
+    const int ch = std::max<int>(rt.console.display.cell_height, 1);
+    int row = c.y / ch + std::max(c.height / ch, 1) / 2;
+    if (row * ch < c.y) ++row;
+    return row;
+}
+
+void draw_graphics_caption(Runtime& rt, const ControlRecord& c, const std::string& caption, int16_t fg, uint16_t attr) {
+    console::DisplayState& d = rt.console.display;
+    if (pixel_mode(rt)) {
+        select_caption_font(rt);
+        const int cw = d.cell_width, ch = d.cell_height;
+        const int caption_width = rt.machine.graphics.text_width(caption) + cw;
+        const int row = c.y + c.height / 2 - ch / 2;
+        const int column = has_mark(c.kind) ? c.x + cw : c.x + (c.width - caption_width) / 2;
+        write_pixel_text(rt, column, row, caption, fg, c.background);
+        select_program_font(rt);
+        return;
+    }
+    const int x = cell_column(rt, c.x), width = std::max(c.width / std::max<int>(d.cell_width, 1), 1);
+    const int row = middle_cell_row(rt, c);
+    const int column = has_mark(c.kind) ? x + 1 : x + (width - static_cast<int>(caption.size())) / 2;
+    write_cells(rt, row, column, caption, attr);
 }
 
 }  // namespace
 
 void draw_control(Runtime& rt, int slot, int focused_slot) {
-    require_text_mode(rt);
     ControlRecord& c = rt.ui.controls.slots[slot];
     console::DisplayState& d = rt.console.display;
     console::hide_pointer(rt);
-    const int32_t kept_background = d.background;
     {
         CursorKeeper cursor(rt);
+        ColourKeeper colours(rt);
         std::string caption(c.caption, strnlen(c.caption, sizeof c.caption));
         int16_t fg = c.foreground;
         if (slot == focused_slot) {
-            fg = rt.ui.controls.focus_colour;
+            fg = rt.ui.dialog.colours.focus;
             for (char& ch : caption) {
                 if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
             }
@@ -116,10 +168,19 @@ void draw_control(Runtime& rt, int slot, int focused_slot) {
         const uint16_t attr = attribute(rt, fg, c.background);
         d.text_attribute = attr;
         d.background = c.background;
-        if (c.kind != kHidden) draw_text_control(rt, c, caption, attr);
-        d.background = kept_background;
-        d.text_attribute = program_attribute(rt);
+        if (c.kind == kHidden) {
+            // Nothing drawn, nothing erased.
+        } else if (!graphics_mode(rt)) {
+            draw_text_control(rt, c, caption, attr);
+        } else {
+            const bool frame = c.width - static_cast<int>(caption.size()) >= 2 && !has_mark(c.kind);
+            draw_graphics_box(rt, c, frame, fg);
+            if (c.kind != kEditField && c.kind != kListBox && c.kind != kGroupBox) {
+                draw_graphics_caption(rt, c, caption, fg, attr);
+            }
+        }
     }
+    d.text_attribute = program_attribute(rt);
     rt.console.wrap = console::kWrapNone;
     console::show_pointer(rt);
     if (has_mark(c.kind)) {
@@ -130,6 +191,45 @@ void draw_control(Runtime& rt, int slot, int focused_slot) {
     }
 }
 
+namespace {
+
+// Pixel mode: the mark drawn in the control cell at the control's left,
+// in the middle of its height.
+void draw_pixel_mark(Runtime& rt, const ControlRecord& c, bool set) {
+    lib::GraphicsLibrary& g = rt.machine.graphics;
+    const console::DisplayState& d = rt.console.display;
+    const int w = d.control_cell_width, h = d.control_cell_height;
+    const int x = c.x, y = c.y + c.height / 2 - h / 2;
+    const int cx = x + w / 2, cy = y + h / 2;
+    const int kept = g.color();
+    if (c.kind == kRadioButton) {
+        if (set) {
+            g.ellipse(cx, cy, 0, 360, 2, 2);
+            g.ellipse(cx, cy, 0, 360, 1, 1);
+            g.put_pixel(cx, cy, c.foreground);
+        } else {
+            g.set_color(c.background);
+            g.ellipse(cx, cy, 0, 360, 2, 2);
+            g.ellipse(cx, cy, 0, 360, 1, 1);
+            g.put_pixel(cx, cy, c.foreground);
+            g.set_color(c.foreground);
+            g.ellipse(cx, cy, 0, 360, 3, 3);
+        }
+    } else if (set) {
+        g.rectangle(x, y, x + w, y + h);
+        g.line(x, y, x + w, y + h);
+        g.line(x, y + h, x + w, y);
+    } else {
+        g.set_color(c.background);
+        for (int col = x; col < x + w; ++col) g.line(col, y, col, y + h);
+        g.set_color(c.foreground);
+        g.rectangle(x, y, x + w, y + h);
+    }
+    g.set_color(kept);
+}
+
+}  // namespace
+
 void control_action(Runtime& rt, int slot, uint8_t action) {
     ControlsState& cs = rt.ui.controls;
     ControlRecord& c = cs.slots[slot];
@@ -138,11 +238,18 @@ void control_action(Runtime& rt, int slot, uint8_t action) {
     if (c.kind == kFree) return;
     if (action == kActionRemove) {
         if (c.kind != kHidden) {
-            require_text_mode(rt);
             console::hide_pointer(rt);
             {
                 CursorKeeper cursor(rt);
-                erase_text_rect(rt, c, program_attribute(rt));
+                if (graphics_mode(rt)) {
+                    lib::GraphicsLibrary& g = rt.machine.graphics;
+                    const console::DisplayState& d = rt.console.display;
+                    solid_fill(rt, static_cast<int>(d.background));
+                    g.bar(c.x, c.y, c.x + c.width - 1, c.y + c.height - 1);
+                    g.set_color(static_cast<int>(d.foreground));
+                } else {
+                    erase_text_rect(rt, c, program_attribute(rt));
+                }
             }
             console::show_pointer(rt);
         }
@@ -151,12 +258,19 @@ void control_action(Runtime& rt, int slot, uint8_t action) {
         return;
     }
     if (!has_mark(c.kind)) return;
-    require_text_mode(rt);
     const bool set = action == kActionSetMark;
     console::hide_pointer(rt);
     {
         CursorKeeper cursor(rt);
-        write_cell(rt, c.y, c.x, mark_character(c.kind, set), attribute(rt, c.foreground, c.background));
+        const uint8_t mark = mark_character(c.kind, set);
+        const uint16_t attr = attribute(rt, c.foreground, c.background);
+        if (pixel_mode(rt)) {
+            draw_pixel_mark(rt, c, set);
+        } else if (graphics_mode(rt)) {
+            write_cell(rt, middle_cell_row(rt, c), cell_column(rt, c.x), mark, attr);
+        } else {
+            write_cell(rt, c.y, c.x, mark, attr);
+        }
     }
     console::show_pointer(rt);
     c.mark = set ? 1 : 0;

@@ -14,6 +14,7 @@
 #include "runtime/core/runtime.h"
 #include "runtime/core/str_buf.h"
 #include "runtime/windows/text_cells.h"
+#include "runtime/windows/ui_graphics.h"
 #include "runtime/windows/windows_statements.h"
 
 namespace vex::windows {
@@ -46,14 +47,79 @@ uint16_t menu_attribute(Runtime& rt, int16_t f, int16_t b) {
     return console::attribute_from_colours(rt.console.display.screen_mode, f, b);
 }
 
-void require_text_mode(Runtime& rt) {
-    if (rt.console.display.screen_mode != console::kTextMode) not_supported(rt, "the menu bar in graphics modes");
-}
+namespace lib = platform::graphics;
+
+constexpr uint16_t kErrMenuMemory = 527;
 
 int box_left(const Menu& m) { return m.title_column - m.shift; }
 
+// Graphics modes: the cell size the drop-down is laid out with, and the
+// width of a title column on the bar (pixel mode: the default font's).
+int cell_w(const Runtime& rt) { return std::max<int>(rt.console.display.cell_width, 1); }
+int cell_h(const Runtime& rt) { return std::max<int>(rt.console.display.cell_height, 1); }
+int title_w(const Runtime& rt) {
+    const console::DisplayState& d = rt.console.display;
+    return pixel_mode(rt) ? std::max<int>(d.fonts[0].width, 1) : cell_w(rt);
+}
+// Pixel left of the drop-down of menu m, the shift applied.
+int pixel_box_left(const Runtime& rt, const Menu& m) { return m.title_column * cell_w(rt) - m.shift; }
+// Where an item's text goes: centred on its row. (A quarter cell higher, the
+// first item's glyphs would reach above the drop-down onto the bar, outside
+// the saved image, and stay there when the menu closes.)
+int item_text_y(const Runtime& rt, int k) { return (k + 1) * cell_h(rt) + cell_h(rt) / 2; }
+
+void close_graphics_dropdown(Runtime& rt) {
+    MenuBarState& mb = rt.ui.menu;
+    console::hide_pointer(rt);
+    rt.machine.graphics.put_image(mb.save_left, mb.save_top, mb.image.data(), mb.image.size(), lib::kCopyPut);
+    mb.image = {};
+    console::show_pointer(rt);
+}
+
+void open_graphics_dropdown(Runtime& rt, int index) {
+    MenuBarState& mb = rt.ui.menu;
+    Menu& m = mb.menus[index];
+    lib::GraphicsLibrary& g = rt.machine.graphics;
+    const int cw = cell_w(rt), ch = cell_h(rt);
+    const int screen_width = rt.console.display.screen_width;
+    const int full_right = (m.title_column + m.item_width) * cw + 2 * cw;
+    m.shift = static_cast<int16_t>(full_right > screen_width ? full_right - (screen_width - 1) : 0);
+    const int left = pixel_box_left(rt, m), right = full_right - m.shift;
+    // Rows 1 to item count + 1 as in text mode, each a cell high: the last
+    // row under the items holds the bottom edge.
+    const int top = ch, bottom = (m.item_count + 2) * ch - 1;
+
+    console::hide_pointer(rt);
+    mb.image = {};
+    const size_t size = g.image_size(left, top, right, bottom);
+    if (size > 0xFFFE) {
+        console::show_pointer(rt);
+        runtime_error(rt, kErrMenuMemory);
+    }
+    mb.image.assign(size, 0);
+    g.get_image(left, top, right, bottom, mb.image.data(), mb.image.size());
+    mb.save_left = left;
+    mb.save_top = top;
+
+    const int kept = g.color();
+    solid_fill(rt, mb.background);
+    g.bar(left, top, right, bottom);
+    g.set_color(mb.text);
+    g.line(left + 1, top, left + 1, bottom - 1);
+    g.line(left + 1, bottom - 1, right - 1, bottom - 1);
+    g.line(right - 1, bottom - 1, right - 1, top);
+    for (int k = 0; k < m.item_count; ++k) {
+        const MenuItem& item = m.items[k];
+        g.set_color(item.disabled ? mb.disabled_text : mb.text);
+        g.out_text_xy(left + cw, item_text_y(rt, k), item_text(item));
+    }
+    g.set_color(kept);
+    console::show_pointer(rt);
+}
+
 void close_dropdown(Runtime& rt) {
     MenuBarState& mb = rt.ui.menu;
+    if (!mb.image.empty()) close_graphics_dropdown(rt);
     if (mb.save.empty()) return;
     console::hide_pointer(rt);
     const platform::Cell* in = mb.save.data();
@@ -65,6 +131,10 @@ void close_dropdown(Runtime& rt) {
 }
 
 void open_dropdown(Runtime& rt, int index) {
+    if (graphics_mode(rt)) {
+        open_graphics_dropdown(rt, index);
+        return;
+    }
     MenuBarState& mb = rt.ui.menu;
     Menu& m = mb.menus[index];
     const int x = m.title_column, width = m.item_width;
@@ -109,6 +179,20 @@ void highlight(Runtime& rt, int index, int n, bool on) {
     const uint16_t attr =
         on ? menu_attribute(rt, mb.background, mb.text) : menu_attribute(rt, mb.text, mb.background);
     console::hide_pointer(rt);
+    if (graphics_mode(rt)) {
+        lib::GraphicsLibrary& g = rt.machine.graphics;
+        const int cw = cell_w(rt), ch = cell_h(rt);
+        const int fg = on ? mb.background : mb.text, bg = on ? mb.text : mb.background;
+        const int left = pixel_box_left(rt, m);
+        const int kept = g.color();
+        solid_fill(rt, bg);
+        g.bar(left + cw, (n + 1) * ch, (m.title_column + m.item_width) * cw - m.shift, (n + 2) * ch);
+        g.set_color(fg);
+        g.out_text_xy(left + cw, item_text_y(rt, n), item_text(m.items[n]));
+        g.set_color(kept);
+        console::show_pointer(rt);
+        return;
+    }
     write_cells(rt, n + 1, box_left(m) + 1, {m.items[n].text, strnlen(m.items[n].text, 20)}, attr);
     console::show_pointer(rt);
 }
@@ -130,19 +214,26 @@ Hit hit_test(Runtime& rt, int open_menu) {
     if (mb.press_reported) return {};
     mb.press_reported = true;
     int x = st.x, y = st.y;
-    if (rt.console.display.screen_mode == console::kTextMode) {
+    // Text mode counts cells; graphics modes pixels, with titles and items
+    // scaled by their column width and row height.
+    const bool graphics = graphics_mode(rt);
+    if (!graphics) {
         x /= std::max<int>(rt.console.display.cell_width, 1);
         y /= std::max<int>(rt.console.display.cell_height, 1);
     }
+    const int tw = graphics ? title_w(rt) : 1, cw = graphics ? cell_w(rt) : 1, ch = graphics ? cell_h(rt) : 1;
+    const bool on_bar = graphics ? y < ch : y == 0;
     for (int i = 0; i < mb.menu_count; ++i) {
         const Menu& m = mb.menus[i];
-        if (y == 0 && m.title_column <= x && x <= m.title_column + m.title_length) return {1, i, 0};
+        if (on_bar && m.title_column * tw <= x && x <= (m.title_column + m.title_length) * tw) return {1, i, 0};
     }
     if (open_menu >= 0) {
         const Menu& m = mb.menus[open_menu];
-        const int left = box_left(m);
+        const int left = graphics ? pixel_box_left(rt, m) : box_left(m);
         for (int k = 0; k < m.item_count; ++k) {
-            if (y >= k + 1 && y < k + 2 && x >= left && x <= left + m.item_width) return {1, open_menu, k};
+            if (y >= (k + 1) * ch && y < (k + 2) * ch && x >= left && x <= left + m.item_width * cw) {
+                return {1, open_menu, k};
+            }
         }
     }
     return {-1, 0, 0};
@@ -159,10 +250,56 @@ void wait_for_host(Runtime& rt) {
 
 }  // namespace
 
+namespace {
+
+void draw_graphics_bar(Runtime& rt) {
+    MenuBarState& mb = rt.ui.menu;
+    console::ConsoleState& cs = rt.console;
+    const console::DisplayState& d = cs.display;
+    lib::GraphicsLibrary& g = rt.machine.graphics;
+    const int ch = cell_h(rt), width = d.screen_width;
+    const int kept = g.color();
+    g.set_color(mb.text);
+    solid_fill(rt, mb.background);
+    g.bar(0, 0, width, ch - 1);
+    const uint16_t attr = menu_attribute(rt, mb.text, mb.background);
+    const int row = rt.machine.screen.cursor_row(), column = rt.machine.screen.cursor_column();
+    const int x = g.get_x(), y = g.get_y();
+    int at = 0;
+    for (int i = 0; i < mb.menu_count; ++i) {
+        Menu& m = mb.menus[i];
+        m.title_column = static_cast<int16_t>(at);
+        const std::string_view title(m.title, static_cast<size_t>(m.title_length));
+        if (pixel_mode(rt)) write_pixel_text(rt, at * title_w(rt), 0, title, mb.text, mb.background);
+        else write_cells(rt, 0, at, title, attr);
+        at += m.title_length + 1;
+    }
+    g.set_color(kept);
+    g.line(0, 0, width, 0);
+    g.line(0, ch - 1, width, ch - 1);
+    if (pixel_mode(rt)) {
+        // The graphics position is pixel mode's cursor: below the bar.
+        g.move_to(x, std::max(y, ch));
+        if (cs.cursor_row < ch) cs.cursor_row = static_cast<int16_t>(ch);
+        if (cs.area_top < ch) cs.area_top = static_cast<int16_t>(ch);
+    } else {
+        rt.machine.screen.set_cursor(row == 0 ? 1 : row, column);
+        if (cs.area_top == 1) cs.area_top = 2;
+    }
+}
+
+}  // namespace
+
 void draw_menu_bar(Runtime& rt) {
     MenuBarState& mb = rt.ui.menu;
     if (!mb.active) return;
-    require_text_mode(rt);
+    if (graphics_mode(rt)) {
+        MirrorPause pause(rt);
+        console::hide_pointer(rt);
+        draw_graphics_bar(rt);
+        console::show_pointer(rt);
+        return;
+    }
     console::DisplayState& d = rt.console.display;
     TextScreen& screen = rt.machine.screen;
     console::hide_pointer(rt);
@@ -282,10 +419,13 @@ int menu_title_hit(Runtime& rt) {
 uint16_t run_menu(Runtime& rt, int first) {
     MenuBarState& mb = rt.ui.menu;
     if (!mb.active || mb.menu_count <= 0) return 0;
-    require_text_mode(rt);
     console::DisplayState& d = rt.console.display;
     TextScreen& screen = rt.machine.screen;
+    MirrorPause pause(rt);
     const int cursor_row = screen.cursor_row(), cursor_column = screen.cursor_column();
+    lib::GraphicsLibrary& g = rt.machine.graphics;
+    const int graphics_x = g.get_x(), graphics_y = g.get_y(), drawing_colour = g.color();
+    if (pixel_mode(rt)) select_caption_font(rt);
     const int16_t text_column = rt.console.cursor_column, text_row = rt.console.cursor_row;
     const uint16_t kept_attribute = d.text_attribute;
     d.text_attribute = menu_attribute(rt, mb.text, mb.background);
@@ -361,6 +501,11 @@ uint16_t run_menu(Runtime& rt, int first) {
     }
     d.text_attribute = kept_attribute;
     close_dropdown(rt);
+    if (pixel_mode(rt)) select_program_font(rt);
+    if (graphics_mode(rt)) {
+        g.set_color(drawing_colour);
+        g.move_to(graphics_x, graphics_y);
+    }
     screen.set_cursor(cursor_row, cursor_column);
     rt.console.cursor_column = text_column;
     rt.console.cursor_row = text_row;

@@ -16,7 +16,7 @@ MirrorPause::MirrorPause(Runtime& rt) : rt_(rt), was_paused_(rt.machine.mirror.p
 MirrorPause::~MirrorPause() { rt_.machine.mirror.set_paused(was_paused_); }
 
 void write_cell(Runtime& rt, int row, int column, uint8_t ch, uint16_t attr) {
-    if (row < 0 || row >= TextScreen::kRows || column < 0 || column >= TextScreen::kColumns) return;
+    if (row < 0 || row >= rt.machine.screen.rows() || column < 0 || column >= TextScreen::kColumns) return;
     MirrorPause pause(rt);
     rt.machine.screen.set_cursor(row, column);
     console::character_writer(rt, attr, ch, console::kWrapNone);
@@ -28,7 +28,7 @@ void write_cells(Runtime& rt, int row, int column, std::string_view text, uint16
 
 void draw_frame(Runtime& rt, int r0, int c0, int r1, int c1, uint16_t attr) {
     // Only the cells on the screen can be written; the loops stay on it.
-    const int first_row = std::max(r0, 0), last_row = std::min(r1, TextScreen::kRows - 1);
+    const int first_row = std::max(r0, 0), last_row = std::min(r1, rt.machine.screen.rows() - 1);
     const int first_column = std::max(c0, 0), last_column = std::min(c1, TextScreen::kColumns - 1);
     for (int r = first_row; r <= last_row; ++r) {
         for (int c = first_column; c <= last_column; ++c) {

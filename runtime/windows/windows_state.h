@@ -8,6 +8,7 @@
 
 #include "platform/video/text_screen.h"
 #include "runtime/console/console_state.h"
+#include "runtime/windows/dialog_state.h"
 
 namespace vex::windows {
 
@@ -72,8 +73,6 @@ struct ControlsState {
     std::array<ControlRecord, kControlSlots> slots{};
     int16_t in_use = 0;
     ClickState click;
-    // The dialogs' focus colour: a focused control's caption is drawn in it.
-    int16_t focus_colour = 4;
 };
 
 struct MenuItem {
@@ -104,6 +103,8 @@ struct MenuBarState {
     // The screen under the open drop-down and where it came from (inclusive, 0-based).
     std::vector<platform::Cell> save;
     int save_top = 0, save_left = 0, save_bottom = -1, save_right = -1;
+    // Graphics modes: the image under the open drop-down, at (save_left, save_top).
+    std::vector<uint8_t> image;
     bool press_reported = false;  // the hit test's own press
 };
 
@@ -112,6 +113,7 @@ struct WindowsState {
     int16_t current = 0;
     ControlsState controls;
     MenuBarState menu;
+    DialogState dialog;
 };
 
 // Joins the control click check and the menu bar to the console's key reads.

@@ -5,6 +5,7 @@
 
 namespace vex {
 struct Runtime;
+struct StrBuf;
 }
 
 namespace vex::windows {
@@ -25,6 +26,13 @@ void stmt_menu_enable(Runtime&);    // 19
 void stmt_window_open(Runtime&);    // 56
 void stmt_window_close(Runtime&);   // 57
 void stmt_window_select(Runtime&);  // 58
+void stmt_dialog(Runtime&);         // 42
+void stmt_file_open(Runtime&);      // 45
+void stmt_file_save(Runtime&);      // 46
+void stmt_message_box(Runtime&);    // 54
+
+// The dialog-item function: the text or state of the last dialog's item.
+double fn_dialog_item(Runtime& rt, StrBuf* out);
 
 // Controls.
 void draw_control(Runtime& rt, int slot, int focused_slot);

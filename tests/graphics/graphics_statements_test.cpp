@@ -2,10 +2,13 @@
 // machine: the state they leave and the pixels they draw.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "console/console_run.h"
 #include "platform/fonts/rom_fonts.h"
+#include "platform/video/display_picture.h"
 
 namespace vex::test {
 namespace {
@@ -426,6 +429,97 @@ TEST(TextInGraphics, PixelModeDrawsGlyphsAdvancesAndScrolls) {
     EXPECT_GT(bottom_ink, 0);   // the last M, one line above the cursor
 }
 
+// Cell modes keep the text screen's layout: zones, wrapping and scrolling as
+// in text mode, each cell drawn with the ROM font of the mode's cell height.
+TEST(TextInGraphics, CellModesLayOutZonesAndScrollAsTextMode) {
+    std::string body = "    color #15\n    print.comma #\"A\"\n    print.comma #\"B\"\n    print #\"C\"\n";
+    for (int i = 0; i < 24; ++i)
+        body += "    print.semi #\"" + std::to_string(i) + "\"\n    print.comma #\"z\"\n    print #\"y\"\n";
+    GraphicsRun text(in_mode(0, body));
+    GraphicsRun cells(in_mode(9, body));
+    ASSERT_EQ(text.result.error_code, 0) << text.err;
+    ASSERT_EQ(cells.result.error_code, 0) << cells.err;
+    EXPECT_EQ(text.row(0).substr(0, 2), "0z") << "the first line scrolled away";
+    EXPECT_GT(text.row(0).find('y'), 2u) << "the next zone";
+    for (int r = 0; r < 25; ++r) EXPECT_EQ(cells.row(r), text.row(r)) << "row " << r;
+    const lib::GraphicsLibrary& g = cells.machine.graphics;
+    for (int r : {0, 23}) {
+        const std::string row = cells.row(r) + std::string(80, ' ');
+        for (int c = 0; c < 20; ++c) {
+            const uint8_t ch = static_cast<uint8_t>(row[c]);
+            for (int y = 0; y < 14; ++y)
+                for (int x = 0; x < 8; ++x)
+                    ASSERT_EQ(g.get_pixel(8 * c + x, 14 * r + y),
+                              (platform::fonts::kRom8x14[ch * 14 + y] & (0x80 >> x)) ? 15 : 0)
+                        << "row " << r << " column " << c;
+        }
+    }
+}
+
+// What ImageMagick reads of the top `rows` pixel rows of a PNG: hex colours, row by row.
+std::vector<std::string> png_rows(const std::string& png, int rows) {
+    const ProcessResult r = run_process("convert " + shell_quote(png) + " -crop 640x" + std::to_string(rows) +
+                                        "+0+0 -depth 8 txt:- | sed -n 's/.*#\\([0-9A-F]\\{6\\}\\).*/\\1/p'");
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    std::vector<std::string> out;
+    std::istringstream in(r.out);
+    for (std::string hex; in >> hex;) out.push_back(hex);
+    EXPECT_EQ(out.size(), 640u * rows);
+    return out;
+}
+
+struct Box {
+    int left = 640, top = 1000, right = -1, bottom = -1, count = 0;
+};
+
+// The box around the pixels of colour `hex` in a band 640 pixels wide.
+Box box_of(const std::vector<std::string>& band, const std::string& hex) {
+    Box b;
+    for (size_t i = 0; i < band.size(); ++i) {
+        if (band[i] != hex) continue;
+        const int x = static_cast<int>(i % 640), y = static_cast<int>(i / 640);
+        b.left = std::min(b.left, x), b.right = std::max(b.right, x);
+        b.top = std::min(b.top, y), b.bottom = std::max(b.bottom, y);
+        ++b.count;
+    }
+    return b;
+}
+
+// The line editor shows a block cursor in graphics: the cell under it, one
+// pixel more each way as the library's image of a cell is, drawn inverted
+// while a key is awaited, moving on with each key and gone after.
+TEST(TextInGraphics, TheLineEditorDrawsABlockCursor) {
+    const std::string dir = make_temp_dir();
+    for (int mode : {12, 1000}) {
+        SCOPED_TRACE(mode);
+        const std::string before = dir + "/before.png", after = dir + "/after.png";
+        ConsoleRun run(".string k\n    screen #" + std::to_string(mode) +
+                           ", #0, #0, #0\n    color #7\n    print.semi #\"go\"\n    input s:k\n    end\n",
+                       "{Wait 100}{Snap " + before + "}x{Wait 100}{Snap " + after + "}{Enter}");
+        ASSERT_EQ(run.result.error_code, 0) << run.err;
+        EXPECT_EQ(run.string(1), "x");
+        // Colour 15 (the inverse of the background) shows VGA colour register 15.
+        const std::vector<std::string> a = png_rows(before, 24), b = png_rows(after, 24);
+        const Box first = box_of(a, "AAAAFF"), second = box_of(b, "AAAAFF");
+        EXPECT_EQ(first.right - first.left + 1, 9);
+        EXPECT_EQ(first.bottom - first.top + 1, 17);
+        EXPECT_EQ(first.count, 9 * 17) << "solid";
+        EXPECT_EQ(second.count, 9 * 17);
+        EXPECT_EQ(second.top, first.top);
+        EXPECT_EQ(second.left, first.left + 8) << "the cursor moved on by the typed key";
+        if (mode == 12) {
+            EXPECT_EQ(first.left, 16) << "the third cell";
+        }
+        const Box prompt = box_of(a, "AAAAAA"), typed = box_of(b, "AAAAAA");
+        EXPECT_GT(prompt.count, 0) << "the prompt is drawn";
+        EXPECT_LT(prompt.right, first.left) << "left of the cursor";
+        EXPECT_GE(typed.right, first.left) << "the typed key is drawn where the cursor was";
+        for (int y = 0; y < run.rt.console.display.screen_height; ++y)
+            for (int x = 0; x < 640; ++x)
+                ASSERT_NE(run.machine.graphics.get_pixel(x, y), 15) << "the cursor stayed at " << x << "," << y;
+    }
+}
+
 TEST(SystemInformation, GraphicsItems) {
     GraphicsRun run(in_mode(9, R"(    let sysinfo(#1), i:1
     let sysinfo(#2), i:2
@@ -518,6 +612,47 @@ TEST(GraphicsDemo, DrawsWhatTheReadmeShows) {
     r = run_process("compare -metric AE " + shell_quote(png) + " " +
                     shell_quote(std::string(VEX_SOURCE_DIR) + "/docs/graphics-demo.png") + " null: 2>&1");
     EXPECT_EQ(r.out, "0") << r.err;
+}
+
+}  // namespace
+}  // namespace vex::test
+
+namespace vex::test {
+namespace {
+
+TEST(MouseInGraphics, PixelPositionsAndThePointerOverThePicture) {
+    // After the mode change the reset gives the driver the screen in pixels;
+    // the pointer is drawn over the framebuffer while the program waits.
+    const std::string dir = make_temp_dir();
+    const std::string png = dir + "/pointer.png";
+    ConsoleRun run(R"(.int present mx my
+.string k
+    screen #12, #0, #0, #0
+    line 0, #0, #0, 0, #639, #479, #1, 2, #0
+    let mousereset(), i:present
+    print #"go"
+    input s:k
+    let mousex(), i:mx
+    let mousey(), i:my
+    end
+)",
+                   "{WaitText go}{Mouse 630 470}{Snap " + png + "}{Enter}",
+                   [](platform::Machine& m) { m.mouse.installed = true; });
+    ASSERT_EQ(run.result.error_code, 0) << run.err;
+    EXPECT_EQ(run.integer(1), -1);
+    EXPECT_EQ(run.integer(2), 630);
+    EXPECT_EQ(run.integer(3), 470);
+    auto r = run_process("convert " + shell_quote(png) +
+                         " -format '%[hex:u.p{630,470}] %[hex:u.p{631,473}] %[hex:u.p{100,100}]' info:");
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.out, "000000 FFFFFF 0000AA") << "the arrow's outline at its tip, its body, the blue box";
+    // Beyond the mode's range the driver keeps the pointer on the screen.
+    ConsoleRun edge(
+        ".int a\n.string b\n    screen #9, #0, #0, #0\n    let mousereset(), i:1\n    print #\"go\"\n    input s:1\n   "
+        " end\n",
+        "{WaitText go}{Mouse 5000 5000}{Enter}", [](platform::Machine& m) { m.mouse.installed = true; });
+    EXPECT_EQ(edge.machine.mouse.x(), 639);
+    EXPECT_EQ(edge.machine.mouse.y(), 349);
 }
 
 }  // namespace

@@ -111,7 +111,7 @@ TEST(DeviceNames, InputComesFromTheDevice) {
         SCOPED_TRACE("COM2 with no one at the far end: the end of the input, no wait");
         DeviceRun r;
         r.com2.peer.close();
-        usleep(20000);
+        ASSERT_TRUE(host_sees_hang_up(r.com2.master));
         r.run("devices.vas", "|COM2");
         ASSERT_EQ(r.result.exit_status, 0) << r.err;
         EXPECT_EQ(r.real(kLineError), 1001);

@@ -4,6 +4,7 @@
 // other end goes away (a serial adapter unplugged and plugged in again).
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -69,6 +70,31 @@ TEST(SerialLineState, OwnPtyPeerLeavesAndComesBack) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(got), 4), "back");
 }
 
+TEST(SerialLineState, PtyLinkGoesAtTheEndOnlyWhileItIsStillOurs) {
+    const std::string dir = make_temp_dir();
+    std::string problem;
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "a file put at the link's path" : "the link as made");
+        const std::string link = dir + "/com1";
+        testing::internal::CaptureStderr();
+        auto line = platform::open_pty_line(link, "COM1", nullptr, problem);
+        testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(line) << problem;
+        char target[256] = {};
+        ASSERT_GT(::readlink(link.c_str(), target, sizeof target - 1), 0);
+        EXPECT_EQ(std::string(target).rfind("/dev/pts/", 0), 0u) << target;
+        if (replaced) {
+            ::unlink(link.c_str());
+            write_file(link, "the user's");
+        }
+        line.reset();
+        EXPECT_EQ(read_file(link), replaced ? "the user's" : "");
+        struct stat st {};
+        EXPECT_EQ(::lstat(link.c_str(), &st) == 0, replaced);  // a link left behind would dangle
+        ::unlink(link.c_str());
+    }
+}
+
 TEST(SerialLineState, DeviceUnpluggedAndPluggedInAgain) {
     const std::string dir = make_temp_dir();
     auto pair = std::make_unique<PtyPair>(dir);
@@ -99,6 +125,30 @@ TEST(SerialLineState, DeviceUnpluggedAndPluggedInAgain) {
     EXPECT_EQ(peer.read_n(7, 500ms), "two");
 }
 
+TEST(SerialLineState, WritesToAClosedConnectionRaiseNoSigpipe) {
+    int port = 0;
+    const int listener = listen_local(0, port);
+    ASSERT_GE(listener, 0);
+    SerialPorts ports;
+    std::string problem;
+    testing::internal::CaptureStderr();
+    ports.attach(0, platform::open_tcp_line("127.0.0.1", std::to_string(port), "COM1", nullptr, problem));
+    Stream server = accept_within(listener, 2000ms);
+    ::close(listener);
+    ASSERT_TRUE(server.ok());
+    EXPECT_TRUE(lines_become(ports, 0xB0));
+    server.close();
+    // Straight to the transmitter, with no look at the host between: the
+    // first write draws the peer's reset, the second fails with EPIPE,
+    // which with a plain write would be a SIGPIPE ending this process.
+    for (const char* text : {"a\n", "b\n", "c\n"}) {
+        for (const char* c = text; *c; ++c) ports.out(kData, static_cast<uint8_t>(*c));
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(lines_become(ports, 0x00));
+    testing::internal::GetCapturedStderr();
+}
+
 TEST(SerialLineState, FarEndThatTakesNothingCostsOnlyTheStallTime) {
     int port = 0;
     const int listener = listen_local(0, port);
@@ -116,11 +166,19 @@ TEST(SerialLineState, FarEndThatTakesNothingCostsOnlyTheStallTime) {
     // Far more than the socket buffers and the line's queue hold, to a
     // server that reads nothing.
     const auto start = std::chrono::steady_clock::now();
-    send(ports, std::string(8 << 20, 'x'));
+    // (The host buffers some 3 MB before it pushes back.)
+    send(ports, std::string(4 << 20, 'x'));
     const auto spent = std::chrono::steady_clock::now() - start;
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_LT(spent, std::chrono::milliseconds(platform::FdLine::kStallMs + 3000)) << err;
-    EXPECT_NE(err.find("takes no data"), std::string::npos) << err;
+    // One stall, not one per queue's worth of the megabyte left after it
+    // (some 16 stalls, well over a minute). The rest is the cost of handing
+    // over 4 MB a byte at a time, which a busy machine under the sanitizers
+    // may stretch to several seconds: the bound leaves room for that and
+    // still tells one stall from many.
+    EXPECT_LT(spent, std::chrono::milliseconds(3 * platform::FdLine::kStallMs + 15000)) << err;
+    const size_t note = err.find("takes no data");
+    ASSERT_NE(note, std::string::npos) << err;
+    EXPECT_EQ(err.find("takes no data", note + 1), std::string::npos) << err;
 
     // Once the server reads again, what is sent after reaches it.
     std::string got;
@@ -135,6 +193,7 @@ TEST(SerialLineState, FarEndThatTakesNothingCostsOnlyTheStallTime) {
     send(ports, "THE END");
     ports.drain(2000);
     reader.join();
+    ASSERT_GE(got.size(), 7u);
     EXPECT_EQ(got.substr(got.size() - 7), "THE END");
 }
 

@@ -2,8 +2,12 @@
 // statements program it, the port owners, the errors, and the status and
 // input functions over real host lines.
 #include <gtest/gtest.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <memory>
+
+#include "platform/serial/fd_line.h"
 #include "platform/serial/host_lines.h"
 #include "runtime/files/channels.h"
 #include "runtime/files/serial_channel.h"
@@ -53,6 +57,65 @@ TEST(SerialOpen, OptionListsProgramTheUart) {
     }
 }
 
+// Nothing attached, but the settings the port hands its line are kept.
+class RecordingLine final : public platform::SerialLine {
+public:
+    void service() override {}
+    size_t receive(uint8_t*, size_t) override { return 0; }
+    void send(uint8_t) override {}
+    void drain(int) override {}
+    void apply(const platform::LineSettings& s) override { settings = s; }
+    uint8_t modem_lines() override { return 0; }
+    bool up() const override { return false; }
+    platform::LineSettings settings;
+};
+
+// What a real serial device is set to: a pty cannot show it, as it keeps
+// 8 data bits and no parity whatever it is asked.
+TEST(SerialOpen, OptionListsReachTheHostLineAsTermios) {
+    const struct {
+        const char* name;
+        speed_t speed;
+        tcflag_t size, parity;  // parity: PARENB, PARODD, CMSPAR as set
+        bool two_stop, dtr, rts;
+    } cases[] = {
+        {"COM1:9600,N,8,1", B9600, CS8, 0, false, true, true},
+        {"COM1:", B2400, CS7, PARENB, false, true, true},
+        {"COM1:1200,O,6,2,D0,R1", B1200, CS6, PARENB | PARODD, true, false, true},
+        {"COM1:300,M,5,1,D1,R0", B300, CS5, PARENB | PARODD | CMSPAR, false, true, false},
+        {"COM1:19200,S,8,1.5", B19200, CS8, PARENB | CMSPAR, true, true, true},
+        {"COM1:57600,N,8,1", B57600, CS8, 0, false, true, true},
+        {"COM1:115200,N,8,1", B4800, CS8, 0, false, true, true},  // 65536 and up: divisor 16 as well
+        {"COM1:14400,N,8,1", B9600, CS8, 0, false, true, true},   // 115200 / 8: the standard rate below
+        {"COM1:110,N,8,1", B4800, CS8, 0, false, true, true},     // no divisor of its own: 16, 7200
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::Machine machine;
+        auto line = std::make_unique<RecordingLine>();
+        RecordingLine* recorded = line.get();
+        machine.serial.attach(0, std::move(line));
+        Runtime rt(machine);
+        files::open_serial_channel(rt, rt.files.channels[0], c.name, 1, 16);
+        const platform::LineSettings& s = recorded->settings;
+        EXPECT_EQ(s.dtr, c.dtr);
+        EXPECT_EQ(s.rts, c.rts);
+        termios t{};
+        platform::line_termios(t, s);
+        EXPECT_EQ(cfgetospeed(&t), c.speed);
+        EXPECT_EQ(cfgetispeed(&t), c.speed);
+        EXPECT_EQ(t.c_cflag & CSIZE, c.size);
+        EXPECT_EQ(t.c_cflag & (PARENB | PARODD | CMSPAR), c.parity);
+        EXPECT_EQ((t.c_cflag & CSTOPB) != 0, c.two_stop);
+        EXPECT_EQ(t.c_cflag & CRTSCTS, 0u);  // the program drives RTS itself
+        EXPECT_NE(t.c_cflag & CLOCAL, 0u);
+        EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG), 0u);  // every byte as it is
+        EXPECT_TRUE(close_all_channels(rt));
+        EXPECT_FALSE(recorded->settings.dtr);  // the close drops the modem lines
+        EXPECT_FALSE(recorded->settings.rts);
+    }
+}
+
 TEST(SerialOpen, ReconfigureChangesOnlyWhatTheListNames) {
     SerialRun r;
     r.run("open.vas", "COM1:1200,O,8,2,D0,R1||4800");
@@ -88,13 +151,18 @@ TEST(SerialOpen, BufferLengthOutsideWhatFitsIsNoMemory) {
 TEST(SerialFunctions, ErrorsAndChannelsThatAreNotSerial) {
     SerialRun r;
     r.run("errors.vas");
-    ASSERT_EQ(r.result.exit_status, 0) << r.err;
+    // The trap catches the codes from 1000 up, never the missing port's 1.
+    EXPECT_EQ(r.result.exit_status, 1) << r.err;
+    EXPECT_EQ(r.result.error_code, 1);
+    EXPECT_EQ(r.integer(2), 0);
     EXPECT_EQ(r.real(1), 1012);  // reconfigure
     EXPECT_EQ(r.integer(1), 1);  // and the statement after it ran
     EXPECT_EQ(r.real(2), 1012);  // status
     EXPECT_EQ(r.real(3), 1012);  // input
     EXPECT_EQ(r.real(4), 0);     // input of 0 bytes
     EXPECT_EQ(r.real(5), 0);     // status of a file channel
+    EXPECT_EQ(r.real(7), 0);     // the print statement on a serial channel,
+    EXPECT_EQ(r.real(6), 1011);  // but not the write statement
     EXPECT_EQ(r.string(1), "");
     EXPECT_EQ(r.string(2), "");
     EXPECT_EQ(r.string(3), "");
@@ -111,7 +179,7 @@ TEST(SerialFunctions, BytesWaitingAndInputTakeWhatArrived) {
         SerialRun r;
         PtyPeer pty(r.machine);
         ASSERT_TRUE(pty.peer.write_all(c.sent));
-        usleep(20000);
+        ASSERT_TRUE(host_holds(pty.master, static_cast<int>(c.sent.size())));
         r.run("open.vas", "COM1:9600,N,8,1||");
         ASSERT_EQ(r.result.exit_status, 0) << r.err;
         EXPECT_EQ(r.real(kWaiting), c.waiting);
@@ -128,7 +196,9 @@ TEST(SerialFunctions, StatusShowsTheLineDownWhenThePeerHasGone) {
     SerialRun r;
     std::string problem;
     testing::internal::CaptureStderr();
-    r.machine.serial.attach(0, platform::open_tcp_line("127.0.0.1", std::to_string(port), "COM1", nullptr, problem));
+    auto line = platform::open_tcp_line("127.0.0.1", std::to_string(port), "COM1", nullptr, problem);
+    const int client = host_descriptor(line.get());
+    r.machine.serial.attach(0, std::move(line));
     Stream server = accept_within(listener, 2000ms);
     ASSERT_TRUE(server.ok());
     testing::internal::GetCapturedStderr();
@@ -140,7 +210,7 @@ TEST(SerialFunctions, StatusShowsTheLineDownWhenThePeerHasGone) {
 
     server.close();
     ::close(listener);
-    usleep(20000);
+    ASSERT_TRUE(host_sees_hang_up(client));
     r.run("open.vas", "COM1:||");  // sends to nobody: dropped, and no SIGPIPE
     ASSERT_EQ(r.result.exit_status, 0) << r.err;
     EXPECT_EQ(r.real(kStatus), 0);

@@ -57,7 +57,9 @@ TEST(SerialDevice, BytesBothWaysAtEachRateWithTheLineSetToIt) {
         ASSERT_TRUE(peer.ok());
         Spawned run(echo_command(pair.a, program, c.options), dir);
         ASSERT_EQ(peer.read_n(6), "READY\n") << run.err();
-        // The program's end of the line carries its settings.
+        // The program's end of the line carries its settings (a pty keeps
+        // the rate and the stop bits; the kernel holds its data bits at 8
+        // with no parity whatever is asked).
         Stream line = open_tty(pair.a);
         termios t {};
         ASSERT_EQ(tcgetattr(line.fd(), &t), 0);
@@ -160,6 +162,23 @@ TEST(SerialTcp, ServerThatRefusesGoesAwayAndComesBack) {
     EXPECT_EQ(server.read_n(3), "def");
     finish(server, run);
     EXPECT_NE(run.err().find("is gone"), std::string::npos) << run.err();
+}
+
+TEST(SerialTcp, BytesWithoutALineEndGoOutWhileTheProgramRunsOn) {
+    const std::string dir = make_temp_dir();
+    const std::string program = assemble_serial_program("send_wait.vas", dir);
+    ASSERT_FALSE(program.empty());
+    int port = 0;
+    const int listener = listen_local(0, port);
+    ASSERT_GE(listener, 0);
+    Spawned run({VEX_RUNVEX, "--frontend=headless", "--com1=tcp:127.0.0.1:" + std::to_string(port), program}, dir);
+    Stream server = accept_within(listener, 5000ms);
+    ::close(listener);
+    ASSERT_TRUE(server.ok()) << run.err();
+    // The program never ends by itself and never looks at the port again:
+    // the bytes have to leave on their own, not at the end of the run.
+    EXPECT_EQ(server.read_n(2, 5000ms), "AB") << run.err();
+    EXPECT_EQ(run.wait(0ms), -1);
 }
 
 TEST(SerialOptions, MalformedOrUnusableSpecsStopBeforeTheRun) {

@@ -3,12 +3,16 @@
 // test; a pty attached to a port is the far end.
 #pragma once
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/serial/fd_line.h"
 #include "platform/serial/host_lines.h"
 #include "runtime/core/entry.h"
 #include "runtime/core/runtime.h"
@@ -54,16 +58,45 @@ struct SerialRun {
     }
 };
 
+// The descriptor a host line is on now; -1 for a line that has none.
+inline int host_descriptor(const platform::SerialLine* line) {
+    const auto* on_fd = dynamic_cast<const platform::FdLine*>(line);
+    return on_fd ? on_fd->descriptor() : -1;
+}
+
+// Bytes from the far end reach the port's side of a pty or socket a moment
+// after the far end wrote them; waits until `n` of them are there to read.
+inline bool host_holds(int fd, int n) {
+    return wait_until(
+        [&] {
+            int held = 0;
+            return ioctl(fd, FIONREAD, &held) == 0 && held >= n;
+        },
+        std::chrono::milliseconds(5000));
+}
+
+// Waits until the port's side of a line sees that the far end hung up.
+inline bool host_sees_hang_up(int fd) {
+    return wait_until(
+        [&] {
+            pollfd p{fd, POLLRDHUP, 0};
+            return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+        },
+        std::chrono::milliseconds(5000));
+}
+
 // The far end of a pty attached to a port (0 or 1), there before the run.
 struct PtyPeer {
     std::string dir = make_temp_dir();
     Stream peer;
+    int master = -1;  // the port's side of the pty
     explicit PtyPeer(platform::Machine& machine, int port = 0) {
         std::string problem;
         testing::internal::CaptureStderr();
         auto line = platform::open_pty_line(dir + "/com", "COM", nullptr, problem);
         testing::internal::GetCapturedStderr();
         EXPECT_TRUE(line) << problem;
+        master = host_descriptor(line.get());
         machine.serial.attach(port, std::move(line));
         peer = open_tty(dir + "/com");
         EXPECT_TRUE(peer.ok());

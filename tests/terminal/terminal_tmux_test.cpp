@@ -227,6 +227,47 @@ TEST_F(TerminalTest, MenuByKeysAndByMouseShowsAsHeadless) {
     expect_restored(*pane);
 }
 
+TEST_F(TerminalTest, TheMouseDrivesTheMenuBarAndButtons) {
+    const std::string exe = program("windows/menu");
+    {
+        auto pane = start(exe);
+        ASSERT_TRUE(pane->wait_for("ready"));
+        // The title Edit (columns 6 to 9 of row 1), then Paste in its drop-down (row 3).
+        pane->bytes("\x1b[<0;7;1M\x1b[<0;7;1m");
+        ASSERT_TRUE(pane->wait_for("│Paste│"));
+        pane->bytes("\x1b[<0;8;3M\x1b[<0;8;3m");
+        EXPECT_TRUE(pane->wait_for("chose P"));
+        EXPECT_EQ(exit_status(*pane), 0);
+        expect_restored(*pane);
+    }
+    auto pane = start(exe);
+    ASSERT_TRUE(pane->wait_for("Quit"));
+    pane->bytes("\x1b[<0;63;21M\x1b[<0;63;21m");  // the Quit button
+    EXPECT_TRUE(pane->wait_for("chose Q"));
+    EXPECT_EQ(exit_status(*pane), 0);
+}
+
+TEST_F(TerminalTest, TheMouseAndKeysEndAMessageBox) {
+    const std::string exe = program("terminal/dialog");
+    // Yes, No and Cancel on row 17 (1-based): No spans columns 30 to 35.
+    const struct Case {
+        std::string sgr, keys, states;
+    } cases[] = {
+        {"\x1b[<0;32;17M\x1b[<0;32;17m", "", "010"},
+        {"", "Tab Tab Enter", "001"},
+    };
+    for (const Case& c : cases) {
+        auto pane = start(exe);
+        ASSERT_TRUE(pane->wait_for("Question"));
+        ASSERT_TRUE(wait_until_running(*pane));
+        if (!c.sgr.empty()) pane->bytes(c.sgr);
+        if (!c.keys.empty()) pane->keys(c.keys);
+        EXPECT_TRUE(pane->wait_for("yes no cancel: " + c.states)) << pane->text();
+        EXPECT_EQ(exit_status(*pane), 0);
+        expect_restored(*pane);
+    }
+}
+
 TEST_F(TerminalTest, EditorScreenAndCursorFollowTheKeys) {
     const std::string exe = program("terminal/editor");
     std::string text, attrs;

@@ -46,5 +46,55 @@ TEST(MenuBar, WalksDeliverTheChosenItem) {
     }
 }
 
+TEST(MenuBar, TheDropDownOverTheScreenAndWhatItLeavesWhenClosed) {
+    // The script ends with the menu open: the run stops there.
+    UiRun open(windows_program("menu.vas"), "{WaitText ready}{F10}{Down}");
+    EXPECT_EQ(open.rows(0, 7),
+              "File Edit Help\n"
+              "│Open │\n"
+              "│---  │\n"
+              "│Save │\n"
+              "│Dis  │\n"
+              "│Exit │\n"
+              "└─────┘\n"
+              "\n");
+    EXPECT_EQ(open.attr(3, 1), 0x47);  // the highlighted item, its text only
+    EXPECT_EQ(open.attr(3, 5), 0x74);
+    EXPECT_EQ(open.attr(4, 1), 0x71);  // the disabled item
+    EXPECT_EQ(open.attr(1, 7), 0x07);  // right of the box: untouched
+
+    UiRun closed(windows_program("menu.vas"), "{WaitText ready}{F10}{Down}{Esc}");
+    EXPECT_EQ(closed.rows(0, 7), "File Edit Help\nready\n\n\n\n\n\n\n");
+    EXPECT_EQ(closed.attr(3, 1), 0x07);
+}
+
+TEST(MenuBar, AChoiceDuringLineInputEndsTheLineAndComesNext) {
+    UiRun run(windows_program("menu.vas"), "{WaitText ready}ab{F10}{Right}{Down}{Enter}", std::string("input"));
+    ASSERT_EQ(run.result.error_code, 0) << run.err;
+    EXPECT_EQ(run.string(kLine), "ab");
+    EXPECT_EQ(run.string(kKey), "P");
+}
+
+TEST(MenuBar, PositionsBelowTheBar) {
+    UiRun run(windows_program("menu.vas"), {}, std::string("offsets"));
+    ASSERT_EQ(run.result.error_code, 0) << run.err;
+    // The button given at row 1 and the print position given at row 2 both
+    // sit one row lower; the text area's top moves with them.
+    EXPECT_EQ(run.rows(0, 2), "File Edit Help\n[B]\nL\n");
+    EXPECT_EQ(run.attr(0, 0), 0x74);
+    EXPECT_EQ(run.attr(1, 0), 0x1F);
+    EXPECT_EQ(run.rt.console.area_top, 2);
+    EXPECT_EQ(run.rt.console.area_bottom, 25);
+}
+
+TEST(MenuBar, AModeChangeRedrawsTheBarOverWhatWasPrintedThere) {
+    // The clear screen leaves the cursor on the bar's row, so the print lands
+    // on the bar; the text-mode screen statement draws the bar again.
+    UiRun run(windows_program("menu.vas"), {}, std::string("redraw"));
+    ASSERT_EQ(run.result.error_code, 0) << run.err;
+    EXPECT_EQ(run.rows(0, 1), "File Edit Help\n\n");
+    EXPECT_EQ(run.rt.ui.controls.in_use, 0);  // the clear screen removed the button
+}
+
 }  // namespace
 }  // namespace vex::test

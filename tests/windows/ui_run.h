@@ -32,9 +32,16 @@ struct UiRun {
     std::string err;
 
     // `argument` becomes the program's command-line string.
+    // `drive_c`, when given, is the host folder of drive C:.
     explicit UiRun(const std::string& source, const std::string& keys = {},
-                   const std::optional<std::string>& argument = std::nullopt)
+                   const std::optional<std::string>& argument = std::nullopt, const std::string& drive_c = {})
         : rt(machine, RunOptions{2000000, false}) {
+        if (!drive_c.empty()) {
+            platform::DosOptions options;
+            options.drive_dirs[2] = drive_c;
+            std::string problem;
+            EXPECT_TRUE(machine.dos.configure(options, problem)) << problem;
+        }
         std::vector<host::ScriptAction> actions;
         std::string problem;
         EXPECT_TRUE(host::parse_key_script(keys, actions, problem)) << problem;

@@ -1,0 +1,168 @@
+// Dialogs and message boxes: templates built into items, the box over the
+// screen and what it leaves, keys and clicks, and the results read back.
+#include <gtest/gtest.h>
+
+#include "ui_run.h"
+
+namespace vex::test {
+namespace {
+
+constexpr uint16_t kR1 = 2;
+
+std::vector<std::string> results(UiRun& run, int n) {
+    std::vector<std::string> out;
+    for (int k = 0; k < n; ++k) out.push_back(run.string(static_cast<uint16_t>(kR1 + k)));
+    return out;
+}
+
+TEST(MessageBox, ButtonsAndIconOfStyle36) {
+    UiRun run(windows_program("dialogs.vas"), "{WaitText Question}", "box");
+    EXPECT_EQ(run.rows(6, 19),
+              "                  ┌────────────Question─────────────┐\n"
+              "                  │                                 │\n"
+              "                  │                                 │\n"
+              "                  │                                 │\n"
+              "                  │  ?   Save changes?              │\n"
+              "                  │                                 │\n"
+              "                  │                                 │\n"
+              "                  │                                 │\n"
+              "                  │                                 │\n"
+              "                  │    ┌──────┐    ┌──────┐         │\n"
+              "                  │    │ YES  │    │  No  │         │\n"
+              "                  │    └──────┘    └──────┘         │\n"
+              "                  │                                 │\n"
+              "                  └─────────────────────────────────┘\n");
+    EXPECT_EQ(run.attr(6, 18), 0x17);   // the dialog colours
+    EXPECT_EQ(run.attr(10, 21), 0x87);  // the icon blinks
+    EXPECT_EQ(run.attr(16, 25), 0x04);  // the focused button's caption in the focus colour
+    EXPECT_EQ(run.attr(16, 35), 0x07);
+}
+
+TEST(MessageBox, WhichButtonEndedIt) {
+    struct Case {
+        std::string keys;
+        std::vector<std::string> read;  // ids 6, 7, 2 (no Cancel in this box), 100, 999
+    };
+    const std::string icon = mouse_at(21, 10) + "{Click}";
+    const Case cases[] = {
+        {"{Enter}", {"1", "0", "", "0", ""}},
+        {" ", {"1", "0", "", "0", ""}},
+        {"{Tab}{Enter}", {"0", "1", "", "0", ""}},
+        {"{Tab}{Tab}{Enter}", {"1", "0", "", "0", ""}},  // Tab passes the text and the icon
+        {mouse_at(36, 16) + "{Click}", {"0", "1", "", "0", ""}},
+        {icon, {"0", "0", "", "1", ""}},                                          // the icon ends it as a button does
+        {"x" + mouse_at(2, 2) + "{Click}{Tab}{Enter}", {"0", "1", "", "0", ""}},  // other keys and clicks do nothing
+    };
+    for (const Case& c : cases) {
+        UiRun run(windows_program("dialogs.vas"), "{WaitText Question}" + c.keys, "box");
+        ASSERT_EQ(run.result.error_code, 0) << run.err;
+        EXPECT_EQ(results(run, 5), c.read) << c.keys;
+        // The screen and the program's own button are as before.
+        EXPECT_EQ(run.rows(0, 21), "under the box\n" + std::string(20, '\n') + std::string(59, ' ') + "[ Mine ]\n")
+            << c.keys;
+        ASSERT_EQ(run.rt.ui.controls.in_use, 1);
+        EXPECT_EQ(run.rt.ui.controls.slots[0].id, 77);
+    }
+}
+
+}  // namespace
+}  // namespace vex::test
+
+namespace vex::test {
+namespace {
+
+// The form: COL sets the colours, then Save (5), OK (1, the default
+// button), radio buttons 10 to 12 with Middle set, the check box Bold (13)
+// set, an edit field (20) holding abc, a group box, a note and an unknown kind.
+TEST(Dialog, TemplateOfEveryKindOnTheScreen) {
+    UiRun run(windows_program("dialogs.vas"), "{WaitText Form}", "form");
+    EXPECT_EQ(run.rows(3, 15),
+              "          ┌────────────Form─────────────┐\n"
+              "          │ ┌────Side──┐                │\n"
+              "          │ │o Left    │ x Bold         │\n"
+              "          │ │♦ Middle  │                │\n"
+              "          │ │o Right   │ ┌──────────┐   │\n"
+              "          │ └──────────┘ │abc       │   │\n"
+              "          │              └──────────┘   │\n"
+              "          │               Note          │\n"
+              "          │                             │\n"
+              "          │  ┌──────┐  ┌────┐           │\n"
+              "          │  │ SAVE │  │ OK │           │\n"
+              "          │  └──────┘  └────┘           │\n"
+              "          └─────────────────────────────┘\n");
+    EXPECT_EQ(run.attr(3, 10), 0x1E);   // the colours line: background 1, text 14
+    EXPECT_EQ(run.attr(13, 15), 0x0C);  // focus colour 12 on the first button
+    EXPECT_EQ(run.attr(5, 14), 0x17);   // marks on the mark background
+    EXPECT_EQ(run.attr(10, 26), 0x07);  // static text in the control colours
+}
+
+TEST(Dialog, KeysAndClicksOnTheForm) {
+    struct Case {
+        std::string keys;
+        // Items 10, 11, 12, 13, 20, 5 and 1.
+        std::vector<std::string> read;
+    };
+    const Case cases[] = {
+        {"{Enter}", {"0", "1", "0", "1", "abc", "1", "0"}},
+        // Tab to Left and select it; Tab on into the field, type, Enter: the default button's check accepts.
+        {"{Tab}{Tab} {Tab}{Tab}{Tab}{Tab}xy{Left}{Del}{Enter}", {"1", "0", "0", "1", "xabc", "0", "1"}},
+        // The field passed by Tab keeps its text; Tab wraps past the static items to Save.
+        {"{Tab}{Tab}{Tab}{Tab}{Tab}{Tab}{Tab} ", {"0", "1", "0", "1", "abc", "1", "0"}},
+        {mouse_at(25, 5) + "{Click}" + mouse_at(13, 7) + "{Click}" + mouse_at(25, 13) + "{Click}",
+         {"0", "0", "1", "0", "abc", "0", "1"}},
+        // A click into the field moves the focus there; typing goes to it.
+        {mouse_at(27, 9) + "{Click}{Wait 20}q{Enter}", {"0", "1", "0", "1", "qabc", "0", "1"}},
+    };
+    for (const Case& c : cases) {
+        UiRun run(windows_program("dialogs.vas"), "{WaitText Form}" + c.keys, "form");
+        ASSERT_EQ(run.result.error_code, 0) << run.err;
+        EXPECT_EQ(results(run, 7), c.read) << c.keys;
+        EXPECT_EQ(run.rows(3, 15), std::string(13, '\n')) << c.keys;
+    }
+}
+
+TEST(Dialog, TabMovesTheFocusOnTheScreen) {
+    // Rows 6, 8 and 13 hold Left, the field and the two buttons; one item at a
+    // time shows the focus: its caption upper-cased in the focus colour (12).
+    const struct Case {
+        std::string keys;
+        std::string left, buttons;
+        uint8_t field_frame;
+    } cases[] = {
+        {"", "│o Left    │", "│ SAVE │  │ OK │", 0x17},
+        {"{Tab}", "│o Left    │", "│ Save │  │ OK │", 0x17},
+        {"{Tab}{Tab}", "│o LEFT    │", "│ Save │  │ OK │", 0x17},
+        {"{Tab}{Tab}{Tab}{Tab}{Tab}{Tab}", "│o Left    │", "│ Save │  │ OK │", 0x1C},
+        // Past the static text and the group box back to Save.
+        {"{Tab}{Tab}{Tab}{Tab}{Tab}{Tab}{Tab}", "│o Left    │", "│ SAVE │  │ OK │", 0x17},
+    };
+    for (const Case& c : cases) {
+        UiRun run(windows_program("dialogs.vas"), "{WaitText Form}" + c.keys, "form");
+        EXPECT_EQ(run.rows(5, 5).substr(run.rows(5, 5).find("│o")), c.left + " x Bold         │\n") << c.keys;
+        EXPECT_EQ(run.rows(13, 13), "          │  " + c.buttons + "           │\n") << c.keys;
+        EXPECT_EQ(run.attr(13, 15), c.buttons.find("SAVE") != std::string::npos ? 0x0C : 0x07) << c.keys;
+        EXPECT_EQ(run.attr(7, 25), c.field_frame) << c.keys;
+    }
+}
+
+TEST(Dialog, RadioGroupsFollowConsecutiveIds) {
+    UiRun run(windows_program("dialogs.vas"), "{WaitText Form}{Tab}{Tab}{Tab}{Tab} ", "form");
+    const auto& items = run.rt.ui.dialog.items;
+    for (int i : {2, 3, 4}) {
+        EXPECT_EQ(items[i].group_first, 10);
+        EXPECT_EQ(items[i].group_last, 12);
+    }
+    EXPECT_EQ(items[5].group_first, 13);  // the check box is a group of its own
+    // Right selected: the other two cleared, on the screen as in the table.
+    EXPECT_EQ(run.rows(5, 7),
+              "          │ │o Left    │ x Bold         │\n"
+              "          │ │o Middle  │                │\n"
+              "          │ │♦ RIGHT   │ ┌──────────┐   │\n");
+    EXPECT_EQ(items[4].state, 1);
+    EXPECT_EQ(items[3].state, 0);
+    EXPECT_EQ(items[9].kind, windows::kItemNone);
+    EXPECT_EQ(run.rt.ui.controls.slots[9].kind, windows::kFree);
+}
+
+}  // namespace
+}  // namespace vex::test
