@@ -39,9 +39,15 @@ public:
         return true;
     }
 
+    // On the chip a program changes the line only once the bytes it sent
+    // have left the transmitter; here they may still wait in the queue or
+    // in the device's buffer, and they go out first, at the settings they
+    // were sent with.
     void apply(const LineSettings& settings) override {
         settings_ = settings;
-        if (fd_ >= 0) program_line();
+        if (fd_ < 0) return;
+        FdLine::drain(kStallMs);
+        program_line(TCSADRAIN);
     }
 
     uint8_t modem_lines() override {
@@ -57,8 +63,8 @@ public:
     }
 
 private:
-    void program_line() {
-        apply_termios(fd_, settings_);
+    void program_line(int when = TCSANOW) {
+        apply_termios(fd_, settings_, when);
         int dtr = TIOCM_DTR, rts = TIOCM_RTS;
         ioctl(fd_, settings_.dtr ? TIOCMBIS : TIOCMBIC, &dtr);
         ioctl(fd_, settings_.rts ? TIOCMBIS : TIOCMBIC, &rts);

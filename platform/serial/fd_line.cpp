@@ -172,11 +172,12 @@ void line_termios(termios& t, const LineSettings& settings) {
     cfsetospeed(&t, speed);
 }
 
-void apply_termios(int fd, const LineSettings& settings) {
+void apply_termios(int fd, const LineSettings& settings, int when) {
     termios t{};
     if (tcgetattr(fd, &t) != 0) return;
     line_termios(t, settings);
-    tcsetattr(fd, TCSANOW, &t);
+    // A wait for the output cut short by a signal still changes the line.
+    if (tcsetattr(fd, when, &t) != 0 && errno == EINTR) tcsetattr(fd, TCSANOW, &t);
 }
 
 }  // namespace vex::platform

@@ -73,7 +73,9 @@ private:
 
 // termios for a serial device or pseudo-terminal: raw bytes, the rate
 // nearest below the asked one, data bits, parity and stop bits.
+// `when` as for tcsetattr: TCSADRAIN changes the line after what was
+// written to it has gone out.
 void line_termios(termios& t, const LineSettings& settings);
-void apply_termios(int fd, const LineSettings& settings);
+void apply_termios(int fd, const LineSettings& settings, int when = TCSANOW);
 
 }  // namespace vex::platform

@@ -48,6 +48,7 @@ void SerialPorts::attach(int port, std::unique_ptr<SerialLine> line) {
     Port& p = ports_[port];
     p.line = std::move(line);
     p.host_next = p.host_count = 0;
+    p.settings_pending = false;
     p.line->apply(settings_of(p.uart));
 }
 
@@ -72,11 +73,21 @@ void SerialPorts::out(uint16_t port, uint8_t value) {
     for (int p = 0; p < kPorts; ++p) {
         if (port >= base(p) && port < base(p) + 8) {
             const Uart::WriteEffect effect = ports_[p].uart.write(port - base(p), value);
-            if (effect.transmitted) ports_[p].line->send(effect.byte);
-            if (effect.settings_changed) ports_[p].line->apply(settings_of(ports_[p].uart));
+            if (effect.settings_changed) ports_[p].settings_pending = true;
+            if (effect.transmitted) {
+                settle(p);
+                ports_[p].line->send(effect.byte);
+            }
             return;
         }
     }
+}
+
+void SerialPorts::settle(int p) {
+    Port& port = ports_[p];
+    if (!port.settings_pending) return;
+    port.settings_pending = false;
+    port.line->apply(settings_of(port.uart));
 }
 
 void SerialPorts::enable_interrupts() { interrupts_enabled_ = true; }
@@ -104,6 +115,7 @@ void SerialPorts::raise_interrupt(int p) {
 
 void SerialPorts::service_port(int p) {
     Port& port = ports_[p];
+    settle(p);
     port.line->service();
     port.uart.set_modem_lines(port.line->modem_lines());
     // Until a program has armed the port's receive interrupt, what the host
@@ -130,6 +142,7 @@ void SerialPorts::service() {
 }
 
 void SerialPorts::device_write(int port, const uint8_t* bytes, size_t n) {
+    settle(port);
     for (size_t i = 0; i < n; ++i) ports_[port].line->send(bytes[i]);
     // A DOS write is done when it returns: nothing stays queued for later.
     ports_[port].line->service();
@@ -137,6 +150,7 @@ void SerialPorts::device_write(int port, const uint8_t* bytes, size_t n) {
 
 size_t SerialPorts::device_read(int port, uint8_t* bytes, size_t n) {
     Port& p = ports_[port];
+    settle(port);
     size_t got = 0;
     for (;;) {
         if (got < n && p.uart.holds_received_byte()) bytes[got++] = p.uart.read(kUartData);
@@ -150,7 +164,10 @@ size_t SerialPorts::device_read(int port, uint8_t* bytes, size_t n) {
 }
 
 void SerialPorts::drain(int timeout_ms) {
-    for (Port& p : ports_) p.line->drain(timeout_ms);
+    for (int p = 0; p < kPorts; ++p) {
+        settle(p);
+        ports_[p].line->drain(timeout_ms);
+    }
 }
 
 }  // namespace vex::platform

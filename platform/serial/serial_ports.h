@@ -82,10 +82,15 @@ private:
         std::array<uint8_t, 256> host_bytes{};
         size_t host_next = 0, host_count = 0;
         uint8_t modem_lines = 0;
+        // The registers changed since the line was last set. A set-up
+        // writes the divisor a byte at a time and passes through other line
+        // controls on the way; the line is set once, to where it ends up,
+        // before the port is next used.
+        bool settings_pending = false;
     };
 
     void service_port(int p);
-    void settings_changed(int p);
+    void settle(int p);
     // Runs the routine of the port's vector when its interrupt line is
     // raised, unmasked and interrupts are on.
     void raise_interrupt(int p);

@@ -179,12 +179,14 @@ void serial_release(Runtime& rt, Channel& c) {
     const int slot = static_cast<int>(&c - rt.files.channels.data());
     if (port > 1 || owners.owner[port] != slot) return;
     SerialPorts& ports = rt.machine.serial;
-    ports.drain(1000);  // what the program sent last still goes out
     ports.disable_interrupts();
     ports.out(SerialPorts::base(port) + platform::kUartModemControl, 0);
     ports.set_vector(SerialPorts::vector(port), owners.saved[port]);
     owners.owner[port] = kPortFree;
     ports.enable_interrupts();
+    // What the program sent last still goes out, and then the line drops
+    // DTR and RTS.
+    ports.drain(1000);
 }
 
 void open_serial_channel(Runtime& rt, Channel& slot, std::string_view name, int16_t number, int32_t record_length) {

@@ -21,6 +21,8 @@ namespace {
 using platform::TextScreen;
 
 constexpr uint16_t kErrNoFreeSlot = 1022;
+// The button statement reads its caption into a buffer of 40 bytes.
+constexpr size_t kButtonCaptionMax = 39;
 constexpr uint32_t kDoubleClickTicks = 10;
 
 bool has_mark(int16_t kind) { return kind == kRadioButton || kind == kCheckBox; }
@@ -295,8 +297,8 @@ void stmt_button(Runtime& rt) {
 
     ControlRecord& c = cs.slots[slot];
     const std::string_view text = caption.view();
-    const size_t n = std::min(text.find('\0') == std::string_view::npos ? text.size() : text.find('\0'),
-                              sizeof c.caption - 1);
+    const size_t n =
+        std::min(text.find('\0') == std::string_view::npos ? text.size() : text.find('\0'), kButtonCaptionMax);
     std::memset(c.caption, 0, sizeof c.caption);
     std::memcpy(c.caption, text.data(), n);
     c.id = id;
@@ -331,6 +333,7 @@ void stmt_button(Runtime& rt) {
     c.foreground = fg;
     c.background = bg;
     c.mark = 0;
+    c.window = rt.ui.current;
     draw_control(rt, slot, kNoFocus);
     ++cs.in_use;
 }
@@ -353,6 +356,13 @@ void control_statement(Runtime& rt, uint8_t action) {
 void stmt_control_remove(Runtime& rt) { control_statement(rt, kActionRemove); }
 void stmt_control_mark(Runtime& rt) { control_statement(rt, kActionSetMark); }
 void stmt_control_unmark(Runtime& rt) { control_statement(rt, kActionClearMark); }
+
+void remove_window_controls(Runtime& rt, int16_t window) {
+    for (int s = 0; s < kControlSlots; ++s) {
+        const ControlRecord& c = rt.ui.controls.slots[s];
+        if (c.kind != kFree && c.window == window) control_action(rt, s, kActionRemove);
+    }
+}
 
 void remove_all_controls(Runtime& rt) {
     if (rt.ui.controls.in_use <= 0) return;

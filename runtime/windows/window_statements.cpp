@@ -139,6 +139,9 @@ void stmt_window_close(Runtime& rt) {
     if (n < 1 || n > 9 || n == rt.ui.current) return;
     WindowRecord& rec = rt.ui.windows[n];
     if (!rec.open()) return;
+    // The window's controls go first: what they covered comes back with the
+    // rest of the saved screen.
+    remove_window_controls(rt, n);
     console::hide_pointer(rt);
     if (graphics_mode(rt)) {
         restore_halves(rt, rec.saved_left, rec.saved_top, rec.saved_width, rec.saved1, rec.saved2);

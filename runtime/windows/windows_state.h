@@ -59,6 +59,9 @@ struct ControlRecord {
     int16_t mark = 0;
     int16_t foreground = 0, background = 0;
     char caption[82] = {};
+    // The window that was current when the button statement made it (0 the
+    // whole screen): closing that window removes the control.
+    int16_t window = 0;
 };
 
 struct ClickState {

@@ -43,6 +43,8 @@ uint16_t control_click_check(Runtime& rt, bool reset);
 bool control_has_id(Runtime& rt, uint16_t id);
 // The clear-screen statement removes every control in use.
 void remove_all_controls(Runtime& rt);
+// Removes the controls made while `window` was current.
+void remove_window_controls(Runtime& rt, int16_t window);
 
 // The menu bar: drawn when active (after mode changes and graphics clears).
 void draw_menu_bar(Runtime& rt);

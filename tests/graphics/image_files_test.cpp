@@ -13,6 +13,8 @@
 namespace vex::test {
 namespace {
 
+namespace lib = platform::graphics;
+
 // Drive C: is `dir` for the run.
 std::function<void(platform::Machine&)> on_drive(const std::string& dir) {
     return [dir](platform::Machine& m) {
@@ -26,8 +28,8 @@ std::function<void(platform::Machine&)> on_drive(const std::string& dir) {
 }
 
 // Mode 12 and a picture of all 16 colours: filled boxes, lines across them.
-std::string picture() {
-    std::string s = "    screen #12, #0, #0, #0\n";
+std::string picture(int mode = 12) {
+    std::string s = "    screen #" + std::to_string(mode) + ", #0, #0, #0\n";
     for (int c = 0; c < 16; ++c) {
         const int x = 10 + 13 * c;
         s += "    line 0, #" + std::to_string(x) + ", #20, 0, #" + std::to_string(x + 11) + ", #" +
@@ -122,23 +124,28 @@ void expect_same(const Rgb& got, const Rgb& want, const std::string& what) {
 
 TEST(ImageFiles, SavedRectanglesLoadBackInPlace) {
     const std::string dir = make_temp_dir();
-    ConsoleRun drawn(picture() + "    end\n");
-    for (const char* file : {"A.BMP", "B.BMP"}) {
-        SCOPED_TRACE(file);
-        ConsoleRun run(picture() + kSaveBoth + "    cls\n    loadimage #\"" + file +
-                           "\", #0, #5, #15, #0, #0, #231, #81, #0, #1, #1\n    end\n",
-                       {}, on_drive(dir));
-        ASSERT_EQ(run.result.error_code, 0) << run.err;
-        for (int y = 0; y < 480; y += 1) {
-            for (int x = 0; x < 640; ++x) {
-                const bool inside = x >= 5 && x < 236 && y >= 15 && y < 96;
-                ASSERT_EQ(run.machine.graphics.get_pixel(x, y), inside ? drawn.machine.graphics.get_pixel(x, y) : 0)
-                    << x << "," << y;
+    // Every graphics mode: the cell modes and pixel mode, whatever their palettes.
+    for (int mode : {2, 8, 9, 12, 1000}) {
+        ConsoleRun drawn(picture(mode) + "    end\n");
+        ASSERT_EQ(drawn.result.error_code, 0) << drawn.err;
+        for (const char* file : {"A.BMP", "B.BMP"}) {
+            SCOPED_TRACE(std::string(file) + " in mode " + std::to_string(mode));
+            ConsoleRun run(picture(mode) + kSaveBoth + "    cls\n    loadimage #\"" + file +
+                               "\", #0, #5, #15, #0, #0, #231, #81, #0, #1, #1\n    end\n",
+                           {}, on_drive(dir));
+            ASSERT_EQ(run.result.error_code, 0) << run.err;
+            for (int y = 0; y < run.rt.console.display.screen_height; y += 1) {
+                for (int x = 0; x < 640; ++x) {
+                    const bool inside = x >= 5 && x < 236 && y >= 15 && y < 96;
+                    ASSERT_EQ(run.machine.graphics.get_pixel(x, y), inside ? drawn.machine.graphics.get_pixel(x, y) : 0)
+                        << x << "," << y;
+                }
             }
         }
     }
     EXPECT_EQ(read_file(dir + "/A.BMP").size(), 118u + 81 * 116);
     // Two palette entries alike: the higher colour comes back as the lower.
+    ConsoleRun drawn(picture() + "    end\n");
     ConsoleRun alike(picture() + "    palette #9, #12582912L\n" + kSaveBoth +
                          "    cls\n    loadimage #\"B.BMP\", #0, #5, #15, #0, #0, #231, #81, #0, #1, #1\n    end\n",
                      {}, on_drive(dir));
@@ -342,6 +349,27 @@ TEST(ImageFiles, DamagedFilesGiveTheirErrors) {
     EXPECT_EQ(run.result.error_code, 1009);
     EXPECT_NE(run.err.find("does not start with BM"), std::string::npos) << run.err;
     EXPECT_EQ(read_file(dir + "/NOTBMP.TXT"), "MB not a bitmap") << "loading never writes";
+}
+
+// Positions count from the drawing origin: under a menu bar 16 pixels high
+// (0, 0) is screen row 16, for the rectangle saved and the picture loaded.
+TEST(ImageFiles, PositionsCountFromBelowTheMenuBar) {
+    const std::string dir = make_temp_dir();
+    ConsoleRun run(
+        "    screen #12, #0, #0, #0\n    pset 0, #0, #0, #5\n    pset 0, #3, #1, #9\n"
+        "    saveimage #0, #\"M.BMP\", #0, #0, #4, #2, #0, #0\n"
+        "    loadimage #\"M.BMP\", #0, #10, #0, #0, #0, #4, #2, #0, #1, #1\n    end\n",
+        {}, on_drive(dir), [](Runtime& rt) { rt.console.origins.menu_lines = 1; });
+    ASSERT_EQ(run.result.error_code, 0) << run.err;
+    const lib::GraphicsLibrary& g = run.machine.graphics;
+    EXPECT_EQ(g.get_pixel(0, 16), 5);
+    EXPECT_EQ(g.get_pixel(10, 16), 5);
+    EXPECT_EQ(g.get_pixel(13, 17), 9);
+    for (int x = 10; x < 14; ++x) EXPECT_EQ(g.get_pixel(x, 0), 0) << "nothing in the menu bar's rows";
+    const std::string file = read_file(dir + "/M.BMP");
+    ASSERT_EQ(file.size(), 118u + 2 * 4);
+    EXPECT_EQ(static_cast<uint8_t>(file[118 + 1]), 0x09) << "the bottom row first: its fourth pixel";
+    EXPECT_EQ(static_cast<uint8_t>(file[122]), 0x50) << "then the top row, its first pixel";
 }
 
 // A picture the disk does not take whole is not passed off as saved.

@@ -57,17 +57,22 @@ TEST(SerialOpen, OptionListsProgramTheUart) {
     }
 }
 
-// Nothing attached, but the settings the port hands its line are kept.
+// Nothing attached, but what the port hands its line is kept: the
+// settings it sets and, in order, the bytes and the changes of settings.
 class RecordingLine final : public platform::SerialLine {
 public:
     void service() override {}
     size_t receive(uint8_t*, size_t) override { return 0; }
-    void send(uint8_t) override {}
+    void send(uint8_t byte) override { events += static_cast<char>(byte); }
     void drain(int) override {}
-    void apply(const platform::LineSettings& s) override { settings = s; }
+    void apply(const platform::LineSettings& s) override {
+        settings = s;
+        events += '|';
+    }
     uint8_t modem_lines() override { return 0; }
     bool up() const override { return false; }
     platform::LineSettings settings;
+    std::string events;
 };
 
 // What a real serial device is set to: a pty cannot show it, as it keeps
@@ -95,8 +100,13 @@ TEST(SerialOpen, OptionListsReachTheHostLineAsTermios) {
         auto line = std::make_unique<RecordingLine>();
         RecordingLine* recorded = line.get();
         machine.serial.attach(0, std::move(line));
+        recorded->events.clear();
         Runtime rt(machine);
         files::open_serial_channel(rt, rt.files.channels[0], c.name, 1, 16);
+        machine.serial.service();
+        // One change, to where the set-up ends: no divisor half written, no
+        // line control passed through on the way.
+        EXPECT_EQ(recorded->events, "|");
         const platform::LineSettings& s = recorded->settings;
         EXPECT_EQ(s.dtr, c.dtr);
         EXPECT_EQ(s.rts, c.rts);
@@ -114,6 +124,27 @@ TEST(SerialOpen, OptionListsReachTheHostLineAsTermios) {
         EXPECT_FALSE(recorded->settings.dtr);  // the close drops the modem lines
         EXPECT_FALSE(recorded->settings.rts);
     }
+}
+
+TEST(SerialOpen, AReconfigureSetsTheLineOnceAfterTheBytesBeforeIt) {
+    platform::Machine machine;
+    auto line = std::make_unique<RecordingLine>();
+    RecordingLine* recorded = line.get();
+    machine.serial.attach(0, std::move(line));
+    recorded->events.clear();
+    Runtime rt(machine);
+    files::Channel& c = rt.files.channels[0];
+    files::open_serial_channel(rt, c, "COM1:1200,N,8,1", 1, 16);
+    files::serial_write(rt, c, reinterpret_cast<const uint8_t*>("ab"), 2);
+    files::apply_serial_options("9600,E,7", c.serial);
+    ASSERT_EQ(files::serial_setup(rt, c, true), 0);
+    files::serial_write(rt, c, reinterpret_cast<const uint8_t*>("c"), 1);
+    EXPECT_EQ(recorded->events, "|ab|c");
+    EXPECT_EQ(recorded->settings.rate, 9600u);
+    EXPECT_EQ(recorded->settings.parity, platform::Parity::kEven);
+    EXPECT_EQ(recorded->settings.data_bits, 7);
+    EXPECT_TRUE(close_all_channels(rt));
+    EXPECT_EQ(recorded->events, "|ab|c|");  // and the close's drop of DTR and RTS after them
 }
 
 TEST(SerialOpen, ReconfigureChangesOnlyWhatTheListNames) {

@@ -74,6 +74,26 @@ TEST(SerialDevice, BytesBothWaysAtEachRateWithTheLineSetToIt) {
     }
 }
 
+TEST(SerialDevice, ReconfigureSetsTheLineWhileTheChannelStaysOpen) {
+    const std::string dir = make_temp_dir();
+    PtyPair pair(dir);
+    ASSERT_TRUE(pair.ready) << "socat did not make the pty pair";
+    const std::string program = assemble_serial_program("reconfigure.vas", dir);
+    ASSERT_FALSE(program.empty());
+    Stream peer = open_tty(pair.b);
+    ASSERT_TRUE(peer.ok());
+    Spawned run({VEX_RUNVEX, "--frontend=headless", "--com1=" + pair.a, program}, dir);
+    EXPECT_EQ(peer.read_n(2), "AB") << run.err();
+    Stream line = open_tty(pair.a);
+    termios t{};
+    ASSERT_EQ(tcgetattr(line.fd(), &t), 0);
+    EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B9600));
+    EXPECT_NE(t.c_cflag & CSTOPB, 0u);
+    line.close();
+    ASSERT_TRUE(peer.write_all("x"));
+    EXPECT_EQ(run.wait(5000ms), 0) << run.err();
+}
+
 TEST(SerialPty, BurstFarLargerThanTheBufferArrivesWhole) {
     const std::string dir = make_temp_dir();
     const std::string program = assemble_serial_program("echo.vas", dir);

@@ -232,20 +232,28 @@ TEST_F(AudioOut, CardOptionsAndBlaster) {
 TEST_F(AudioOut, TheHostDeviceHearsTheMachineThroughSdl) {
     // SDL's disk driver writes what a device would play, in real time.
     const std::string raw = dir + "/device.raw";
-    const auto run = run_process(
-        "cd " + shell_quote(dir) + " && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + shell_quote(raw) + " " +
-        shell_quote(VEX_RUNVEX) + " --frontend=headless --mirror=off --audio=sdl " + shell_quote(exe) + " </dev/null");
-    ASSERT_EQ(run.exit_status, 0) << run.err;
-    const auto as_wav = run_process("sox -t raw -r 44100 -e signed -b 16 -c 1 " + shell_quote(raw) + " " +
-                                    shell_quote(dir + "/device.wav"));
-    ASSERT_EQ(as_wav.exit_status, 0) << as_wav.err;
-    const WavFile w = read_wav16(dir + "/device.wav");
-    ASSERT_TRUE(w.ok) << w.problem;
     // The device starts late and the run's own clock is the wall's: find the
     // tone and the card's sound rather than expecting them at set samples.
     // A gap shorter than 0.1 s would be the device running dry on a busy
-    // host; the program's own gap is three ticks.
-    const auto spans = sounding_spans(w.samples, 200, 4410);
+    // host; the program's own gap is three ticks. A host so busy that the
+    // device runs dry for longer splits a sound in two: such a run is tried
+    // again, up to three runs in all.
+    WavFile w;
+    std::vector<Span> spans;
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        const auto run =
+            run_process("cd " + shell_quote(dir) + " && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + shell_quote(raw) +
+                        " " + shell_quote(VEX_RUNVEX) + " --frontend=headless --mirror=off --audio=sdl " +
+                        shell_quote(exe) + " </dev/null");
+        ASSERT_EQ(run.exit_status, 0) << run.err;
+        const auto as_wav = run_process("sox -t raw -r 44100 -e signed -b 16 -c 1 " + shell_quote(raw) + " " +
+                                        shell_quote(dir + "/device.wav"));
+        ASSERT_EQ(as_wav.exit_status, 0) << as_wav.err;
+        w = read_wav16(dir + "/device.wav");
+        ASSERT_TRUE(w.ok) << w.problem;
+        spans = sounding_spans(w.samples, 200, 4410);
+        if (spans.size() == 2u) break;
+    }
     ASSERT_EQ(spans.size(), 2u);
     const double tone_s = static_cast<double>(spans[0].end - spans[0].begin) / 44100;
     EXPECT_NEAR(tone_s, 18.5 * 65536 / 1193181.0, 0.06);

@@ -67,6 +67,15 @@ TEST(Controls, RemovalLeavesHiddenControlsTextAlone) {
     EXPECT_EQ(run.rt.ui.controls.in_use, 1);
 }
 
+TEST(Controls, ACaptionIsCutAtThirtyNineCharacters) {
+    const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrs";  // 45
+    UiRun run("    color2 #7, #0\n    cls\n    button #\"" + letters +
+              "\", #1, #0, #1, #0, #1, #1, #50, #1, #7, #0\n    end\n");
+    ASSERT_EQ(run.result.error_code, 0) << run.err;
+    // 39 characters leave room for the brackets; centred from column 5.
+    EXPECT_EQ(run.rows(0, 0), "[    " + letters.substr(0, 39) + "     ]\n");
+}
+
 TEST(Controls, TheFullTableAndTheClearScreen) {
     UiRun run(windows_program("controls.vas"), {}, "full");
     ASSERT_EQ(run.result.error_code, 0) << run.err;

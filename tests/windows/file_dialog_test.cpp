@@ -3,6 +3,7 @@
 // current directory is left.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "ui_run.h"
@@ -91,11 +92,23 @@ TEST(FileDialog, ListsOfTheTreeAndAPatternTyped) {
 
     // From SUB, the drive entry C: of the directory list goes back to the root.
     UiRun back(windows_program("dialogs.vas"), "{WaitText filename}" + mouse_at(24, 12) + "{Click}", "save", tree);
-    EXPECT_EQ(back.rows(8, 11),
-              " │  ┌─────────────↑                 │  Cancel  │     │\n"
-              " │  │ALONGN~1.TXT │                 └──────────┘     │\n"
-              " │  │NOTES.TXT    │   C:\\                            │\n"
-              " │  │README.TXT   │   ┌────────────────↑  ┌──────↑   │\n");
+    // The file list holds what DOS finds, in its order: the long name under
+    // its short alias.
+    std::vector<std::string> found;
+    platform::FindState state;
+    platform::FoundEntry entry;
+    for (auto e = back.machine.dos.find_first("C:\\*.TXT", 0, state, entry); e == platform::DosError::kNone;
+         e = back.machine.dos.find_next(state, entry)) {
+        entry.name.resize(13, ' ');
+        found.push_back(entry.name);
+    }
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(std::count_if(found.begin(), found.end(), [](const std::string& n) { return n.find('~') != n.npos; }), 1);
+    const auto row = [](const std::string& name, const std::string& rest) { return " │  │" + name + rest + "\n"; };
+    EXPECT_EQ(back.rows(8, 11), " │  ┌─────────────↑                 │  Cancel  │     │\n" +
+                                    row(found[0], "│                 └──────────┘     │") +
+                                    row(found[1], "│   C:\\                            │") +
+                                    row(found[2], "│   ┌────────────────↑  ┌──────↑   │"));
     EXPECT_EQ(back.rt.machine.dos.current_directory_text(), "C:\\");
 }
 

@@ -80,7 +80,10 @@ TEST(GraphicsWindow, OpenDrawsTheBoxAndCloseRestoresEveryPixel) {
         const std::string what = "mode " + std::to_string(mode);
         GfxRun before(on_screen(mode, ""));
         GfxRun opened(on_screen(mode, kWindow));
-        GfxRun closed(on_screen(mode, kWindow + "    wclose #1\n"));
+        // A button made in the window goes with it, and what it covered comes back.
+        GfxRun closed(on_screen(mode, kWindow + "    wselect #1\n"
+                                                "    button #\"In\", #73, #0, #1, #0, #20, #10, #60, #30, #14, #4\n"
+                                                "    wselect #0\n    wclose #1\n"));
         ASSERT_EQ(opened.result.error_code, 0) << what << opened.err;
         // The outer box: one pixel before the corner, two wider and higher.
         for (const auto& [x, y] : {std::pair{99, 79}, {301, 79}, {99, 141}, {301, 141}, {200, 79}, {99, 110}}) {
@@ -92,6 +95,7 @@ TEST(GraphicsWindow, OpenDrawsTheBoxAndCloseRestoresEveryPixel) {
         EXPECT_NE(frame(opened), frame(before)) << what;
         EXPECT_TRUE(frame(closed) == frame(before)) << what << ": the close left pixels changed";
         EXPECT_FALSE(closed.rt.ui.windows[1].open()) << what;
+        EXPECT_EQ(closed.rt.ui.controls.in_use, 0) << what;
     }
 }
 

@@ -75,6 +75,20 @@ TEST(Window, CloseRestoresEveryCell) {
     EXPECT_FALSE(closed.rt.ui.windows[1].open());
 }
 
+TEST(Window, CloseTakesTheWindowsOwnButtonsAlong) {
+    // The button made in window 1 sat at screen column 10, row 6; the one
+    // made on the whole screen at column 0, row 24.
+    UiRun plain(windows_program("windows.vas"), {}, "");
+    UiRun run(windows_program("windows.vas"),
+              "{WaitText ready}" + mouse_at(11, 6) + "{Click}" + mouse_at(1, 24) + "{Click}", "buttons");
+    ASSERT_EQ(run.result.error_code, 0) << run.err;
+    EXPECT_EQ(run.string(2), "O");  // the click where the closed window's button was gave nothing
+    EXPECT_EQ(run.rt.ui.controls.in_use, 1);
+    EXPECT_EQ(block(run, 3, 12, 8, 32), block(plain, 3, 12, 8, 32));
+    EXPECT_EQ(run.attr(6, 11), plain.attr(6, 11));
+    EXPECT_EQ(run.rows(24, 24), "[ Out ]" + block(plain, 24, 24, 7, 79));
+}
+
 TEST(Window, PastTheScreenEdgeDrawsButSavesNothing) {
     UiRun run(windows_program("windows.vas"), {}, "edge");
     ASSERT_EQ(run.result.error_code, 0) << run.err;
