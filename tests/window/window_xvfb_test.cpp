@@ -460,10 +460,11 @@ TEST_F(WindowTest, SoundsOnTheHostDeviceWhileWaitingForKeys) {
         EXPECT_GE(seconds, 9 * tick - 0.01);
         EXPECT_LE(seconds, 10 * tick + 0.04);
     }
-    // The device heard both (a gap under 0.1 s is it running dry on a busy
-    // host), each at its pitch (away from the edges of its longest stretch,
-    // where a dropped sample or two moves few crossings).
-    const std::vector<Span> heard = sounding_spans(device.samples, 200, 4410);
+    // The device heard both, each at its pitch (away from the edges of its
+    // longest stretch, where a dropped sample or two moves few crossings).
+    // The tones are some 0.7 s apart; a shorter gap is the device running
+    // dry on a busy host.
+    const std::vector<Span> heard = sounding_spans(device.samples, 200, 44100 * 3 / 10);
     const std::vector<Span> parts = sounding_spans(device.samples, 200, 400);
     ASSERT_EQ(heard.size(), 2u);
     const double expected_hz[] = {440.13, 1193181.0 / (1193181 / 660)};
