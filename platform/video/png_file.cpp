@@ -63,7 +63,11 @@ bool write_picture_png(const DisplayPicture& picture, const std::string& path, s
     }
     bool ok = encode(file, picture, rows);
     if (std::fclose(file) != 0) ok = false;
-    if (!ok) problem = "cannot write " + path + ": the PNG could not be completed";
+    if (!ok) {
+        problem = "cannot write " + path + ": the PNG could not be completed";
+        // A file made here is not left behind half written.
+        if (create_new) std::remove(path.c_str());
+    }
     return ok;
 }
 

@@ -1,7 +1,11 @@
-// The screenshot key's file: the first free name, and nothing of the user's
-// written over, not even through a link.
+// The screenshot key's file: the first free name, nothing of the user's
+// written over, not even through a link, and no half-written file left.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 
@@ -39,6 +43,31 @@ TEST(Screenshot, TakesTheFirstFreeNameAndLeavesFilesAndLinksAlone) {
     const Picture written = read_picture(dir + "/runvex-4.png");
     EXPECT_EQ(written.width, 3);
     EXPECT_EQ(written.pixels, picture.pixels);
+}
+
+TEST(Screenshot, AFileThatCannotBeFinishedIsRemoved) {
+    const std::string dir = make_temp_dir();
+    ASSERT_FALSE(dir.empty());
+    platform::DisplayPicture picture;
+    picture.width = 720;
+    picture.height = 400;
+    for (int i = 0; i < picture.width * picture.height; ++i) picture.pixels.push_back(i * 2654435761u & 0xFFFFFF);
+    // In a child whose files may not grow past 1000 bytes (the write fails
+    // instead of raising SIGXFSZ): the picture needs far more.
+    const pid_t child = fork();
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{1000, 1000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        fs::current_path(dir);
+        std::string problem;
+        _exit(host::write_screenshot(picture, problem).empty() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the screenshot was reported written";
+    EXPECT_FALSE(fs::exists(dir + "/runvex-1.png"));
 }
 
 }  // namespace

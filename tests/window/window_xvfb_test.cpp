@@ -142,12 +142,13 @@ TEST_F(WindowTest, PictureIsTheHeadlessDumpScaledAndTheScreenshotKeyWritesIt) {
         auto child = start(exe, "--aspect=square --scale=2", w);
         EXPECT_TRUE(picture_becomes(w, [&](const Picture& p) { return p.pixels == doubled.pixels; })) << last_size_;
         display_->xdotool("key alt+F12");
-        const std::string shot = dir_ + "/runvex-1.png";
+        // The file is whole once the run says it wrote it.
         const Clock::time_point t = Clock::now();
-        while (!std::filesystem::exists(shot) && Clock::now() - t < std::chrono::seconds(5)) {
+        while (read_file(dir_ + "/window.err").find("screenshot runvex-1.png\n") == std::string::npos &&
+               Clock::now() - t < std::chrono::seconds(10)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const std::string shot = dir_ + "/runvex-1.png";
         // The screenshot is the picture at its own size, in the cursor's phase of the moment.
         EXPECT_TRUE(same_outside_cursor(read_picture(shot), dump));
         display_->xdotool("key x");
