@@ -131,6 +131,7 @@ bool parse_arguments(const std::vector<std::string_view>& args, const std::vecto
     words.emplace_back("runvex");
     for (std::string_view a : args) words.emplace_back(a);
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
     const int argc = static_cast<int>(words.size());

@@ -1,8 +1,6 @@
 #include "host/trace.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -19,9 +17,7 @@ struct TraceState {
     void refresh(const Runtime& rt) {
         if (generation == rt.expressions.generation) return;
         generation = rt.expressions.generation;
-        std::ifstream in(rt.file_path, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        text = disasm::make_statement_text(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        text = rt.file_bytes ? disasm::make_statement_text(rt.file_bytes->data(), rt.file_bytes->size()) : nullptr;
     }
 };
 

@@ -10,7 +10,9 @@
  */
 #include <errno.h>
 #include <limits.h>
+#include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #ifndef INSTALLED_RUNVEX
@@ -21,9 +23,9 @@
  * a longer string would not reach the program whole, so it is refused. */
 #define ARGUMENTS_MAX 129
 
-extern char **environ;
+extern char** environ;
 
-static void say(const char *text) {
+static void say(const char* text) {
     size_t left = strlen(text);
     while (left > 0) {
         ssize_t n = write(STDERR_FILENO, text, left);
@@ -36,15 +38,16 @@ static void say(const char *text) {
 
 static void say_number(unsigned long n) {
     char digits[24];
-    char *p = digits + sizeof digits;
+    char* p = digits + sizeof digits;
     *--p = 0;
-    do *--p = (char)('0' + n % 10); while ((n /= 10) != 0);
+    do *--p = (char)('0' + n % 10);
+    while ((n /= 10) != 0);
     say(p);
 }
 
 /* The launcher's own file: the kernel's name for it, through any symbolic
  * link and whatever folder it was started from. */
-static int own_path(char *path, size_t size, const char *argv0) {
+static int own_path(char* path, size_t size, const char* argv0) {
     ssize_t n = readlink("/proc/self/exe", path, size);
     if (n > 0 && (size_t)n < size) {
         path[n] = 0;
@@ -58,20 +61,48 @@ static int own_path(char *path, size_t size, const char *argv0) {
     return 0;
 }
 
-static void try_next_to(const char *self, char **args) {
-    char path[PATH_MAX + 8];
-    const char *slash = strrchr(self, '/');
-    size_t folder = slash ? (size_t)(slash - self) + 1 : 0;
-    if (folder + sizeof "runvex" > sizeof path) return;
-    memcpy(path, self, folder);
-    memcpy(path + folder, "runvex", sizeof "runvex");
+/* The launcher's own file, so that an application that happens to be named
+ * runvex never starts itself again in place of the runtime. */
+static struct stat own_file;
+
+static void try_path(const char* path, char** args) {
+    struct stat st;
+    if (stat(path, &st) != 0) return;
+    if (st.st_dev == own_file.st_dev && st.st_ino == own_file.st_ino) return;
     execve(path, args, environ);
 }
 
-int main(int argc, char **argv) {
+/* FOLDER (LENGTH bytes, not terminated) followed by /runvex. */
+static void try_in(const char* folder, size_t length, char** args) {
+    char path[PATH_MAX + 8];
+    if (length + sizeof "/runvex" > sizeof path) return;
+    memcpy(path, folder, length);
+    memcpy(path + length, "/runvex", sizeof "/runvex");
+    try_path(path, args);
+}
+
+/* The PATH search of execvp, one folder at a time; an empty entry is the
+ * current folder, as there. */
+static void try_along_path(char** args) {
+    const char* list = getenv("PATH");
+    if (!list) list = "/usr/local/bin:/bin:/usr/bin";
+    for (;;) {
+        const char* colon = strchr(list, ':');
+        size_t length = colon ? (size_t)(colon - list) : strlen(list);
+        if (length == 0) {
+            try_in(".", 1, args);
+        } else {
+            try_in(list, length, args);
+        }
+        if (!colon) return;
+        list = colon + 1;
+    }
+}
+
+int main(int argc, char** argv) {
     static char self[PATH_MAX];
     static char commands[ARGUMENTS_MAX + 1];
-    const char *name = argc > 0 && argv[0] ? argv[0] : "launcher";
+    const char* name = argc > 0 && argv[0] ? argv[0] : "launcher";
 
     size_t length = 0;
     for (int i = 1; i < argc; ++i) length += strlen(argv[i]) + 1;
@@ -84,7 +115,7 @@ int main(int argc, char **argv) {
         say("\n");
         return 2;
     }
-    char *end = commands;
+    char* end = commands;
     for (int i = 1; i < argc; ++i) {
         size_t n = strlen(argv[i]);
         memcpy(end, argv[i], n);
@@ -101,12 +132,14 @@ int main(int argc, char **argv) {
 
     /* With no arguments, runvex gets the path alone, as under DOS where an
      * empty argument string vanished from the command line. */
-    char *args[] = {(char *)name, self, argc > 1 ? commands : 0, 0};
-    try_next_to(self, args);
-    execvp("runvex", args);
-    execve(INSTALLED_RUNVEX, args, environ);
-    execve("/usr/bin/runvex", args, environ);
-    execve("/usr/local/bin/runvex", args, environ);
+    char* args[] = {(char*)name, self, argc > 1 ? commands : 0, 0};
+    if (stat(self, &own_file) != 0) memset(&own_file, 0, sizeof own_file);
+    const char* slash = strrchr(self, '/');
+    try_in(self, slash ? (size_t)(slash - self) : 0, args);
+    try_along_path(args);
+    try_path(INSTALLED_RUNVEX, args);
+    try_path("/usr/bin/runvex", args);
+    try_path("/usr/local/bin/runvex", args);
 
     say("Runtime library RUNVEX.EXE not found\n");
     return 127;

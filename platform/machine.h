@@ -25,7 +25,10 @@
 namespace vex::platform {
 
 struct Machine {
-    Machine() { dos.files.set_devices(&devices); }
+    Machine() {
+        dos.files.set_devices(&devices);
+        printer.set_file_opener([this](const std::string& path) { return dos.open_host_file_for_append(path); });
+    }
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 

@@ -12,16 +12,17 @@ BUILD_PACKAGES+=(libsdl2-dev)
 FONT_AND_PICTURE_PACKAGES=(console-data hershey-fonts-data libpng-dev)
 # The Linux launcher in front of every application: a static build against musl.
 BUILD_PACKAGES+=(musl-tools)
-# The Debian package: dpkg-shlibdeps names its library dependencies; gzip
-# compresses the man pages it carries.
-BUILD_PACKAGES+=(dpkg-dev gzip)
+# The Debian package: dpkg-shlibdeps names its library dependencies, CPack
+# asks file(1) which installed files are programs; gzip compresses the man
+# pages it carries.
+BUILD_PACKAGES+=(dpkg-dev file gzip)
 # Build: SDL2 (above) opens the window front end's window too; the window tests
 # close it through Xlib.
 WINDOW_PACKAGES=(libx11-dev)
 # Fuzzing: clang with libFuzzer.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
-# The style check of changed lines (git clang-format).
-FUZZ_PACKAGES+=(clang-format)
+# The style check of changed lines (git clang-format) and clang-tidy.
+FUZZ_PACKAGES+=(clang-format clang-tidy)
 # Peers the tests compare with.
 # socat: the far end of the serial ports (pty pairs, TCP peers); man and groff
 # format the man pages in the test that checks them.
@@ -48,7 +49,14 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 SUDO=""
-[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+        echo "install-deps: these packages are missing: ${missing[*]}" >&2
+        echo "install-deps: run this script as root (or install sudo) to install them" >&2
+        exit 1
+    fi
+    SUDO="sudo"
+fi
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -q
 $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -23,6 +23,11 @@ cmake --build build-sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
 
+if [ "${VEX_SKIP_TIDY:-0}" != "1" ]; then
+    echo "== clang-tidy"
+    scripts/check-tidy.sh
+fi
+
 if [ "${VEX_SKIP_FUZZ:-0}" != "1" ]; then
     echo "== fuzzing"
     scripts/fuzz.sh "${VEX_FUZZ_SECONDS:-10}"

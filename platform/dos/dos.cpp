@@ -1,5 +1,6 @@
 #include "platform/dos/dos.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/dos/dos_command.h"
+#include "platform/dos/dos_names.h"
 #include "platform/dos/dos_wildcard.h"
 
 namespace vex::platform {
@@ -27,6 +29,7 @@ bool Dos::configure(const DosOptions& options, std::string& problem) {
         }
     }
     shell_enabled = !options.no_shell;
+    text_lines = options.text_lines;
     return true;
 }
 
@@ -41,7 +44,48 @@ DosError Dos::open(std::string_view path, uint16_t flags, uint8_t share_mode, in
     const DosError e = drives.resolve(path, r);
     if (e != DosError::kNone) return e == DosError::kInvalidDrive ? DosError::kPathNotFound : e;
     if (r.exists && r.is_directory) return DosError::kAccessDenied;
-    return files.open(r.host_path, r.exists, flags, share_mode, handle);
+    return files.open(r.folder.get(), r.name, r.exists, flags, share_mode, handle);
+}
+
+DosError Dos::open_for_reading(std::string_view path, UniqueFd& fd) {
+    fd.reset();
+    ResolvedPath r;
+    const DosError e = drives.resolve(path, r);
+    if (e != DosError::kNone) return e == DosError::kInvalidDrive ? DosError::kPathNotFound : e;
+    if (!r.exists) return DosError::kFileNotFound;
+    if (r.is_directory) return DosError::kAccessDenied;
+    // Never a device or pipe, whose open or read could wait for ever.
+    UniqueFd opened(open_beneath(r.folder.get(), r.name, O_RDONLY | O_NONBLOCK, 0, drives.beneath_mode()));
+    if (!opened.valid()) return dos_error_from_errno(errno);
+    struct stat st {};
+    if (fstat(opened.get(), &st) != 0 || !S_ISREG(st.st_mode)) return DosError::kAccessDenied;
+    fcntl(opened.get(), F_SETFL, fcntl(opened.get(), F_GETFL) & ~O_NONBLOCK);
+    fd = std::move(opened);
+    return DosError::kNone;
+}
+
+int Dos::open_host_file_for_append(const std::string& host_path) const {
+    constexpr int kFlags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC;
+    // Compared by its words, not resolved: a folder on its way that a
+    // program has swapped for a link must not carry it off the drive.
+    const std::string where = lexical_absolute_path(host_path);
+    int best = -1;
+    size_t best_length = 0;
+    std::string relative;
+    for (int d = 0; d < DriveTable::kDrives; ++d) {
+        if (!drives.mapped(d)) continue;
+        for (const std::string& root : {drives.drive(d).root, drives.drive(d).given}) {
+            const size_t n = root == "/" ? 0 : root.size();
+            const bool beneath = where.size() > n + 1 && where.compare(0, n, root, 0, n) == 0 && where[n] == '/';
+            if (beneath && (best < 0 || n > best_length)) {
+                best = d;
+                best_length = n;
+                relative = where.substr(n + 1);
+            }
+        }
+    }
+    if (best < 0) return ::open(host_path.c_str(), kFlags, 0666);
+    return open_beneath(drives.drive(best).root_fd.get(), relative, kFlags, 0666, drives.beneath_mode());
 }
 
 DosError Dos::make_directory(std::string_view path) {
@@ -49,8 +93,8 @@ DosError Dos::make_directory(std::string_view path) {
     ResolvedPath r;
     const DosError e = drives.resolve(path, r);
     if (e != DosError::kNone) return e == DosError::kAccessDenied ? e : DosError::kPathNotFound;
-    if (r.exists) return DosError::kAccessDenied;
-    if (::mkdir(r.host_path.c_str(), 0777) != 0) return dos_error_from_errno(errno);
+    if (r.exists || r.name.empty()) return DosError::kAccessDenied;
+    if (::mkdirat(r.folder.get(), r.name.c_str(), 0777) != 0) return dos_error_from_errno(errno);
     return DosError::kNone;
 }
 
@@ -60,8 +104,13 @@ DosError Dos::remove_directory(std::string_view path) {
     const DosError e = drives.resolve(path, r);
     if (e != DosError::kNone) return DosError::kPathNotFound;
     if (!r.exists || !r.is_directory) return DosError::kPathNotFound;
-    if (r.components.empty() || drives.holds_a_current_directory(r.host_path)) return DosError::kCurrentDirectory;
-    if (::rmdir(r.host_path.c_str()) != 0) return DosError::kAccessDenied;
+    if (r.name.empty()) return DosError::kCurrentDirectory;
+    struct stat st {};
+    if (fstatat(r.folder.get(), r.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) {
+        return DosError::kPathNotFound;
+    }
+    if (drives.holds_a_current_directory(st.st_dev, st.st_ino)) return DosError::kCurrentDirectory;
+    if (::unlinkat(r.folder.get(), r.name.c_str(), AT_REMOVEDIR) != 0) return DosError::kAccessDenied;
     return DosError::kNone;
 }
 
@@ -74,9 +123,11 @@ DosError Dos::delete_file(std::string_view path) {
     if (e != DosError::kNone) return e == DosError::kInvalidDrive ? DosError::kPathNotFound : e;
     if (!r.exists) return DosError::kFileNotFound;
     struct stat st {};
-    if (lstat(r.host_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return DosError::kAccessDenied;
-    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return DosError::kAccessDenied;  // read-only
-    if (::unlink(r.host_path.c_str()) != 0) return dos_error_from_errno(errno);
+    if (fstatat(r.folder.get(), r.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) {
+        return DosError::kAccessDenied;
+    }
+    if (dos_attributes(r.name, st.st_mode) & kAttrReadOnly) return DosError::kAccessDenied;
+    if (::unlinkat(r.folder.get(), r.name.c_str(), 0) != 0) return dos_error_from_errno(errno);
     return DosError::kNone;
 }
 
@@ -105,7 +156,11 @@ bool Dos::run_command(std::string_view line, const std::function<void(std::strin
     if (!shell_enabled || line.size() > kMaxCommandLine) return false;
     CommandSpec spec;
     spec.line = std::string(line);
-    spec.host_dir = drives.current_host_dir(drives.current());
+    // The child changes into this descriptor: the folder as resolved now,
+    // not a path looked up again after a swap.
+    const UniqueFd folder = drives.open_current_folder(drives.current());
+    if (!folder.valid()) return false;
+    spec.folder_fd = folder.get();
     if (const char* comspec = std::getenv("COMSPEC"); comspec && *comspec) spec.interpreter = comspec;
     return platform::run_command(spec, output, break_signal);
 }

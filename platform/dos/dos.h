@@ -1,7 +1,9 @@
 // The DOS services of the emulated machine: drives and paths, file handles,
 // directories, find first/next and the command interpreter. Paths are code
-// page 437 texts as programs write them; every one is resolved inside its
-// drive's host folder.
+// page 437 texts as programs write them; every one is resolved beneath its
+// drive's host folder (see dos_drives.h) and acted on through descriptors.
+// Whatever reads a file on a program's behalf (chain, images, sounds,
+// dialogs) opens it through open_for_reading.
 #pragma once
 #include <atomic>
 #include <functional>
@@ -29,8 +31,18 @@ public:
     DriveTable drives;
     FileTable files;
     bool shell_enabled = true;
+    TextLines text_lines = TextLines::kDos;
 
     DosError open(std::string_view path, uint16_t flags, uint8_t share_mode, int& handle);
+    // Opens an existing regular file of a program's path for reading and
+    // hands over its descriptor (the caller closes it). The file is found
+    // as open finds it and never through a link.
+    DosError open_for_reading(std::string_view path, UniqueFd& fd);
+    // Opens a host file the runtime itself writes (the printer file) for
+    // appending, creating it. Beneath a drive's folder it is opened from the
+    // drive's descriptor without following links, like a program's files;
+    // elsewhere as the host path says. Returns the descriptor or -1 (errno set).
+    int open_host_file_for_append(const std::string& host_path) const;
     DosError make_directory(std::string_view path);
     DosError remove_directory(std::string_view path);
     DosError delete_file(std::string_view path);
@@ -52,7 +64,8 @@ public:
 
     // Runs a command line in the current directory's folder through the
     // interpreter COMSPEC names (else /bin/sh). False: nothing ran (the shell
-    // is switched off, the line is too long, or it could not start).
+    // is switched off, the line is too long, the current directory is gone
+    // or has been replaced, or it could not start).
     bool run_command(std::string_view line, const std::function<void(std::string_view)>& output,
                      const std::atomic<int>* break_signal);
     static constexpr size_t kMaxCommandLine = 123;

@@ -80,7 +80,7 @@ bool run_command(const CommandSpec& spec, const std::function<void(std::string_v
         if (null_fd >= 0) dup2(null_fd, 0);
         dup2(pipe_fds[1], 1);
         dup2(pipe_fds[1], 2);
-        if (chdir(spec.host_dir.c_str()) != 0) _exit(127);
+        if (fchdir(spec.folder_fd) != 0) _exit(127);
         execv(argv[0], argv.data());
         _exit(127);
     }

@@ -10,7 +10,7 @@ namespace vex::platform {
 
 struct CommandSpec {
     std::string line;          // code page 437, as the program wrote it
-    std::string host_dir;      // where the command runs
+    int folder_fd = -1;        // where the command runs (the child changes into it)
     std::string interpreter;   // host path; empty: /bin/sh
 };
 

@@ -27,7 +27,8 @@ int host_access(uint16_t access) {
 
 bool FileTable::is_open(int handle) const { return file(handle) != nullptr; }
 
-DosError FileTable::open(const std::string& host_path, bool exists, uint16_t flags, uint8_t share_mode, int& handle) {
+DosError FileTable::open(int dir_fd, const std::string& name, bool exists, uint16_t flags, uint8_t share_mode,
+                         int& handle) {
     handle = -1;
     const uint16_t access = flags & kOpenAccessMask;
     if (access == kOpenAccessMask) return DosError::kInvalidAccess;
@@ -47,10 +48,16 @@ DosError FileTable::open(const std::string& host_path, bool exists, uint16_t fla
     // device or pipe, whose open or read could wait for ever.
     int host_flags = host_access(access) | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
     if (!exists) host_flags |= O_CREAT | O_EXCL;
-    const int fd = ::open(host_path.c_str(), host_flags, 0666);
+    const int fd = ::openat(dir_fd, name.c_str(), host_flags, 0666);
     if (fd < 0) return dos_error_from_errno(errno);
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return DosError::kAccessDenied;
+    }
+    // The host lets a privileged process write anything; DOS goes by the
+    // read-only attribute, which the permission bits show.
+    if (exists && access != kOpenRead && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
         ::close(fd);
         return DosError::kAccessDenied;
     }
@@ -66,10 +73,15 @@ DosError FileTable::open(const std::string& host_path, bool exists, uint16_t fla
     f.lock_fd = fd;
     f.lock_writable = access != kOpenRead;
     if (access != kOpenReadWrite) {
-        const int rw = ::open(host_path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-        if (rw >= 0) {
+        // The same file again, for the locks: the name is looked up once
+        // more, so it counts only when it is still the file opened above.
+        const int rw = ::openat(dir_fd, name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        struct stat again {};
+        if (rw >= 0 && fstat(rw, &again) == 0 && again.st_dev == st.st_dev && again.st_ino == st.st_ino) {
             f.lock_fd = rw;
             f.lock_writable = true;
+        } else if (rw >= 0) {
+            ::close(rw);
         }
     }
     const DosError shared = claim_share(f.lock_fd, f.lock_writable, access != kOpenWrite, access != kOpenRead, share_mode);

@@ -41,9 +41,11 @@ public:
     FileTable& operator=(const FileTable&) = delete;
     ~FileTable() { close_all(); }
 
-    // `host_path` comes from the drive table: real, and `exists` tells
-    // whether it names an existing entry.
-    DosError open(const std::string& host_path, bool exists, uint16_t flags, uint8_t share_mode, int& handle);
+    // Opens the entry `name` of the folder `dir_fd` as the drive table
+    // resolved it; `exists` tells whether it names an existing entry. A file
+    // whose permission bits have no write bit is read-only, whoever runs
+    // the program: opening it for writing is refused.
+    DosError open(int dir_fd, const std::string& name, bool exists, uint16_t flags, uint8_t share_mode, int& handle);
     // A handle on a character device: its bytes go to and come from `devices`.
     DosError open_device(DosDevice device, uint16_t flags, int& handle);
     void set_devices(CharacterDevices* devices) { devices_ = devices; }

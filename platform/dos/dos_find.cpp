@@ -1,21 +1,16 @@
 #include "platform/dos/dos_find.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
-#include <vector>
+#include <algorithm>
 
 #include "platform/dos/dos_names.h"
 
 namespace vex::platform {
 namespace {
 
-// When the folder last changed (names added, removed or renamed), in
-// nanoseconds; -1 when it cannot be read, which makes every step list it.
-int64_t folder_change_ns(const std::string& host_dir) {
-    struct stat st {};
-    if (::stat(host_dir.c_str(), &st) != 0) return -1;
-    return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-}
+constexpr size_t kFetchAhead = 8;
 
 // DOS returns hidden, system and directory entries only when the mask asks
 // for them; read-only and archive entries always. A mask of exactly the
@@ -23,6 +18,11 @@ int64_t folder_change_ns(const std::string& host_dir) {
 bool mask_admits(uint8_t mask, uint8_t attr) {
     if (mask == kAttrVolume) return false;
     return (attr & (kAttrHidden | kAttrSystem | kAttrDirectory) & ~mask) == 0;
+}
+
+// The attributes the listing alone tells: all but read-only.
+uint8_t listed_attributes(const FolderName& n) {
+    return dos_attributes(n.host, n.directory ? S_IFDIR | 0200 : n.regular ? S_IFREG | 0200 : S_IFIFO | 0200);
 }
 
 }  // namespace
@@ -40,10 +40,16 @@ DosError find_first(const DriveTable& drives, std::string_view pattern, uint8_t 
     const std::string dir_path = dir_part.empty() ? std::string(".") : std::string(dir_part) + ".";
     const DosError e = drives.resolve(dir_path, dir);
     if (e != DosError::kNone || !dir.exists || !dir.is_directory) return DosError::kPathNotFound;
+    auto folder = std::make_shared<UniqueFd>(
+        dir.name.empty()
+            ? std::move(dir.folder)
+            : UniqueFd(open_beneath(dir.folder.get(), dir.name, O_PATH | O_DIRECTORY, 0, drives.beneath_mode())));
+    if (!folder->valid()) return DosError::kPathNotFound;
+    state.listing = drives.folder_cache().get(folder->get());
+    if (!state.listing) return DosError::kPathNotFound;
+    state.folder = std::move(folder);
     state.active = true;
-    state.host_dir = dir.host_path;
-    state.confine_root = drives.drive(dir.drive).root;
-    state.with_dots = !dir.components.empty();
+    state.dots_left = dir.components.empty() ? 0 : 2;
     state.pattern = parse_name_pattern(std::string(name_part));
     state.mask = mask;
     return find_next(state, found);
@@ -51,41 +57,39 @@ DosError find_first(const DriveTable& drives, std::string_view pattern, uint8_t 
 
 DosError find_next(FindState& state, FoundEntry& found) {
     if (!state.active) return DosError::kNoMoreFiles;
-    std::vector<DirEntry>& entries = state.listing;
-    const int64_t changed = folder_change_ns(state.host_dir);
-    size_t i = 0;
-    if (changed >= 0 && changed == state.listed_change_ns) {
-        i = state.next;
-    } else {
-        entries.clear();
-        if (list_directory(state.host_dir, state.confine_root, state.with_dots, entries) != DosError::kNone) {
-            state.active = false;
-            return DosError::kNoMoreFiles;
+    while (state.dots_left > 0) {
+        const char* dots = state.dots_left-- == 2 ? "." : "..";
+        if (!mask_admits(state.mask, kAttrDirectory) || !pattern_matches(state.pattern, dots)) continue;
+        found = FoundEntry{};
+        found.name = dots;
+        found.attr = kAttrDirectory;
+        return DosError::kNone;
+    }
+    const FolderIndex& listing = *state.listing;
+    while (state.next < listing.size()) {
+        // The host names lie in the order the folder was read, not in this
+        // one: fetching a few ahead hides their scattered places.
+        if (state.next + kFetchAhead < listing.size()) {
+            __builtin_prefetch(listing.in_dos_order(state.next + kFetchAhead).host.data());
         }
-        state.listed_change_ns = changed;
-    }
-    // The listing is ordered ".", "..", then by name; resume after the last one.
-    if (i == 0 && !state.last.empty()) {
-        const auto after = [&](const DirEntry& e) {
-            const bool e_dots = e.dos == "." || e.dos == "..";
-            const bool l_dots = state.last == "." || state.last == "..";
-            if (e_dots != l_dots) return e_dots ? false : true;
-            return e.dos > state.last;
-        };
-        while (i < entries.size() && !after(entries[i])) ++i;
-    }
-    for (; i < entries.size(); ++i) {
-        const DirEntry& e = entries[i];
-        if (!mask_admits(state.mask, e.attr) || !pattern_matches(state.pattern, e.dos)) continue;
-        state.last = e.dos;
-        state.next = i + 1;
-        found.name = e.dos;
-        found.attr = e.attr;
-        found.size = e.size;
-        found.mtime = e.mtime;
+        const FolderName& n = listing.in_dos_order(state.next++);
+        if (!mask_admits(state.mask, listed_attributes(n)) || !pattern_matches(state.pattern, n.dos)) continue;
+        // Only a match is examined: its read-only bit, size and time.
+        struct stat st {};
+        if (fstatat(state.folder->get(), n.host.data(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(st.st_mode)) {
+            continue;  // gone, or replaced by a link, since the listing
+        }
+        const uint8_t attr = dos_attributes(n.host, st.st_mode);
+        if (!mask_admits(state.mask, attr)) continue;
+        found.name = n.dos;
+        found.attr = attr;
+        found.size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint32_t>(std::min<off_t>(st.st_size, 0xFFFFFFFF));
+        found.mtime = st.st_mtime;
         return DosError::kNone;
     }
     state.active = false;
+    state.listing.reset();
+    state.folder.reset();
     return DosError::kNoMoreFiles;
 }
 

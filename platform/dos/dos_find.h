@@ -1,35 +1,29 @@
 // Find first and find next: a directory search by wildcard pattern and
-// attribute mask. The directory is read again on every step where it
-// changed, so entries that appear or vanish meanwhile are seen; the search goes on after the
-// name it returned last, in the listing's stable order.
+// attribute mask. The folder is opened and its names read once, on find
+// first (its index is shared with the name look-ups while the folder is
+// unchanged); each step examines only the entries whose name and type pass,
+// through the folder's descriptor, so an entry that vanished meanwhile is
+// skipped and a folder swapped for a link is not followed.
 #pragma once
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <string_view>
 
-#include <vector>
-
 #include "platform/dos/dos_drives.h"
-#include "platform/dos/dos_names.h"
 #include "platform/dos/dos_wildcard.h"
 
 namespace vex::platform {
 
 struct FindState {
     bool active = false;
-    std::string host_dir;
-    std::string confine_root;
-    bool with_dots = false;
+    std::shared_ptr<const UniqueFd> folder;      // the folder searched
+    std::shared_ptr<const FolderIndex> listing;  // its names when the search began
+    int dots_left = 0;                           // "." and ".." still to offer
+    size_t next = 0;                             // the next entry of the listing
     NamePattern pattern;
     uint8_t mask = 0;
-    std::string last;  // DOS name returned last
-    // The listing of the last step and the folder's change time then: while
-    // the folder is unchanged the next step goes on in it, so a search over
-    // thousands of names reads the folder once, not once a name.
-    std::vector<DirEntry> listing;
-    int64_t listed_change_ns = -1;
-    size_t next = 0;
 };
 
 struct FoundEntry {

@@ -1,14 +1,9 @@
 #include "platform/dos/dos_names.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <map>
-#include <set>
 
 #include "platform/cp437.h"
 
@@ -35,37 +30,6 @@ char32_t next_code_point(std::string_view s, size_t& i, bool& valid) {
         ++i;
     }
     return cp;
-}
-
-bool ascii_iequal(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-        if (x != y) return false;
-    }
-    return true;
-}
-
-// The characters of an alias part: upper case, blanks and dots dropped,
-// characters DOS refuses replaced by '_'.
-std::string alias_part(std::string_view cp437) {
-    std::string out;
-    for (char ch : cp437) {
-        auto c = static_cast<uint8_t>(ch);
-        if (c == ' ' || c == '.') continue;
-        if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 32);
-        out.push_back(is_dos_name_char(c) ? static_cast<char>(c) : '_');
-    }
-    return out;
-}
-
-uint8_t attributes_of(const std::string& name, const struct stat& st) {
-    uint8_t attr = S_ISDIR(st.st_mode) ? kAttrDirectory : S_ISREG(st.st_mode) ? kAttrArchive : kAttrSystem;
-    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) attr |= kAttrReadOnly;
-    if (!name.empty() && name[0] == '.') attr |= kAttrHidden;
-    return attr;
 }
 
 }  // namespace
@@ -105,6 +69,13 @@ bool is_dos_name_char(uint8_t c) {
     }
 }
 
+uint8_t dos_attributes(std::string_view host, unsigned mode) {
+    uint8_t attr = S_ISDIR(mode) ? kAttrDirectory : S_ISREG(mode) ? kAttrArchive : kAttrSystem;
+    if ((mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) attr |= kAttrReadOnly;
+    if (!host.empty() && host[0] == '.') attr |= kAttrHidden;
+    return attr;
+}
+
 std::string dos_upper(std::string_view name) {
     std::string out(name);
     for (char& c : out) {
@@ -113,15 +84,24 @@ std::string dos_upper(std::string_view name) {
     return out;
 }
 
-std::string plain_dos_name(std::string_view host) {
-    std::string name;
-    if (!host_name_to_cp437(host, name)) return {};
+namespace {
+
+bool all_ascii(std::string_view s) {
+    for (char c : s) {
+        if (static_cast<uint8_t>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
+// The 8.3 test and upper-casing of a code page 437 name. Most names of a
+// large folder fail on their length before anything is copied.
+std::string plain_form(std::string_view name) {
     const size_t dot = name.find('.');
-    if (dot != std::string::npos && name.find('.', dot + 1) != std::string::npos) return {};
-    const std::string base = name.substr(0, dot);
-    const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot + 1);
-    if (base.empty() || base.size() > 8 || ext.size() > 3) return {};
-    if (dot != std::string::npos && ext.empty()) return {};
+    if (dot != std::string_view::npos && name.find('.', dot + 1) != std::string_view::npos) return {};
+    const size_t base = dot == std::string_view::npos ? name.size() : dot;
+    const size_t ext = dot == std::string_view::npos ? 0 : name.size() - dot - 1;
+    if (base == 0 || base > 8 || ext > 3) return {};
+    if (dot != std::string_view::npos && ext == 0) return {};
     std::string upper = dos_upper(name);
     for (char c : upper) {
         if (c != '.' && !is_dos_name_char(static_cast<uint8_t>(c))) return {};
@@ -129,109 +109,59 @@ std::string plain_dos_name(std::string_view host) {
     return upper;
 }
 
-std::string short_alias(std::string_view host, unsigned n) {
+}  // namespace
+
+std::string plain_dos_name(std::string_view host) {
+    if (all_ascii(host)) return plain_form(host);
     std::string name;
-    host_name_to_cp437(host, name);
+    if (!host_name_to_cp437(host, name)) return {};
+    return plain_form(name);
+}
+
+std::string short_alias(std::string_view host, unsigned attempt) {
+    std::string converted;
+    std::string_view name = host;
+    if (!all_ascii(host)) {
+        host_name_to_cp437(host, converted);
+        name = converted;
+    }
     const size_t first = name.find_first_not_of('.');
-    name = first == std::string::npos ? std::string() : name.substr(first);
+    name = first == std::string_view::npos ? std::string_view() : name.substr(first);
     const size_t dot = name.rfind('.');
-    std::string base = alias_part(dot == std::string::npos ? name : name.substr(0, dot));
-    std::string ext = dot == std::string::npos ? std::string() : alias_part(name.substr(dot + 1));
-    if (base.empty()) base = "_";
-    if (ext.size() > 3) ext.resize(3);
-    const std::string suffix = "~" + std::to_string(n);
-    const size_t keep = std::min<size_t>(6, 8 - std::min<size_t>(suffix.size(), 7));
-    if (base.size() > keep) base.resize(keep);
-    return base + suffix + (ext.empty() ? "" : "." + ext);
-}
-
-bool path_inside(const std::string& path, const std::string& root) {
-    if (root == "/") return !path.empty() && path[0] == '/';
-    return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
-                            path[root.size()] == '/');
-}
-
-DosError list_directory(const std::string& host_dir, const std::string& confine_root, bool with_dots,
-                        std::vector<DirEntry>& out) {
-    out.clear();
-    DIR* dir = opendir(host_dir.c_str());
-    if (!dir) return errno == ENOENT || errno == ENOTDIR ? DosError::kPathNotFound : dos_error_from_errno(errno);
-    std::vector<DirEntry> found;
-    while (const dirent* d = readdir(dir)) {
-        const std::string name = d->d_name;
-        if (name == "." || name == "..") continue;
-        const std::string full = host_dir + (host_dir.back() == '/' ? "" : "/") + name;
-        struct stat st {};
-        if (lstat(full.c_str(), &st) != 0) continue;  // gone since readdir
-        if (S_ISLNK(st.st_mode)) {
-            char real[PATH_MAX];
-            if (!realpath(full.c_str(), real) || !path_inside(real, confine_root)) continue;
-            if (stat(real, &st) != 0) continue;
+    // Built in place: a large folder makes one of these for most of its names.
+    char out[16];
+    size_t n = 0;
+    // Up to `most` characters of an alias part: upper case, blanks and dots
+    // dropped, characters DOS refuses replaced by '_'.
+    const auto take = [&](std::string_view part, size_t most) {
+        size_t got = 0;
+        for (char ch : part) {
+            if (got == most) break;
+            auto c = static_cast<uint8_t>(ch);
+            if (c == ' ' || c == '.') continue;
+            if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 32);
+            out[n++] = is_dos_name_char(c) ? static_cast<char>(c) : '_';
+            ++got;
         }
-        DirEntry e;
-        e.host = name;
-        e.attr = attributes_of(name, st);
-        e.size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint32_t>(std::min<off_t>(st.st_size, 0xFFFFFFFF));
-        e.mtime = st.st_mtime;
-        found.push_back(std::move(e));
+        return got;
+    };
+    if (take(dot == std::string_view::npos ? name : name.substr(0, dot), 2) == 0) out[n++] = '_';
+    out[n++] = '~';
+    // FNV-1a of the host bytes and the attempt: fixed across runs and builds.
+    uint64_t h = 0xcbf29ce484222325ull;
+    const auto mix = [&h](uint8_t b) { h = (h ^ b) * 0x100000001b3ull; };
+    for (char c : host) mix(static_cast<uint8_t>(c));
+    for (int k = 0; k < 4; ++k) mix(static_cast<uint8_t>(attempt >> (8 * k)));
+    static constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    for (int k = 0; k < 5; ++k) {
+        out[n++] = kDigits[h % 36];
+        h /= 36;
     }
-    closedir(dir);
-
-    // Names that fit 8.3 keep their upper-case form unless two host names
-    // share it; then the host name already in that form (or else the first
-    // by bytes) keeps it and the others get aliases like names that do not fit.
-    std::sort(found.begin(), found.end(), [](const DirEntry& a, const DirEntry& b) { return a.host < b.host; });
-    std::map<std::string, size_t> owner;  // plain DOS name -> entry
-    for (size_t i = 0; i < found.size(); ++i) {
-        const std::string plain = plain_dos_name(found[i].host);
-        if (plain.empty()) continue;
-        auto [it, inserted] = owner.try_emplace(plain, i);
-        if (!inserted && found[i].host == plain && found[it->second].host != plain) it->second = i;
+    if (dot != std::string_view::npos) {
+        out[n++] = '.';
+        if (take(name.substr(dot + 1), 3) == 0) --n;
     }
-    std::set<std::string> taken;
-    for (const auto& [plain, i] : owner) {
-        found[i].dos = plain;
-        taken.insert(plain);
-    }
-    for (DirEntry& e : found) {
-        if (!e.dos.empty()) continue;
-        for (unsigned n = 1;; ++n) {
-            std::string alias = short_alias(e.host, n);
-            if (taken.insert(alias).second) {
-                e.dos = std::move(alias);
-                break;
-            }
-        }
-    }
-    std::sort(found.begin(), found.end(), [](const DirEntry& a, const DirEntry& b) { return a.dos < b.dos; });
-    if (with_dots) {
-        for (const char* dots : {".", ".."}) {
-            DirEntry e;
-            e.host = e.dos = dots;
-            e.attr = kAttrDirectory;
-            out.push_back(std::move(e));
-        }
-    }
-    out.insert(out.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
-    return DosError::kNone;
-}
-
-const DirEntry* find_entry(const std::vector<DirEntry>& entries, std::string_view component) {
-    std::string name(component);
-    while (!name.empty() && name.back() == ' ') name.pop_back();
-    if (name.size() > 1 && name.back() == '.' && name != "..") name.pop_back();
-    if (name.empty() || name.find_first_of("*?") != std::string::npos) return nullptr;
-    const std::string host = cp437_name_to_host(name);
-    const std::string upper = dos_upper(name);
-    const DirEntry* by_dos = nullptr;
-    const DirEntry* by_case = nullptr;
-    for (const DirEntry& e : entries) {
-        if (e.host == "." || e.host == "..") continue;
-        if (e.host == host) return &e;
-        if (!by_dos && e.dos == upper) by_dos = &e;
-        if (!by_case && ascii_iequal(e.host, host)) by_case = &e;
-    }
-    return by_dos ? by_dos : by_case;
+    return std::string(out, n);
 }
 
 }  // namespace vex::platform

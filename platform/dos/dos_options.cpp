@@ -7,6 +7,14 @@ bool parse_dos_option(std::string_view arg, DosOptions& options, std::string& pr
         options.no_shell = true;
         return true;
     }
+    constexpr std::string_view kTextLines = "--text-lines=";
+    if (arg.substr(0, kTextLines.size()) == kTextLines) {
+        const std::string_view how = arg.substr(kTextLines.size());
+        if (how == "any") options.text_lines = TextLines::kAny;
+        else if (how == "dos") options.text_lines = TextLines::kDos;
+        else problem = "--text-lines takes dos or any";
+        return true;
+    }
     constexpr std::string_view kDrive = "--drive=";
     if (arg.substr(0, kDrive.size()) != kDrive) return false;
     const std::string_view spec = arg.substr(kDrive.size());
@@ -25,6 +33,9 @@ namespace {
 constexpr host::OptionSpec kDosOptions[] = {
     {"drive", true, "=X:DIR", "show host folder DIR as drive X: (C: is the current folder unless given)"},
     {"no-shell", false, "", "the command statement runs nothing"},
+    {"text-lines", true, "=any",
+     "a lone LF ends a line of a text file as CR LF does (files made on Linux);\n"
+     "default dos: only CR ends a line, an LF stays in it"},
 };
 
 }  // namespace

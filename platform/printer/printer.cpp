@@ -1,5 +1,8 @@
 #include "platform/printer/printer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -15,7 +18,10 @@ void Printer::open() {
         out_ = popen(target_.c_str() + 1, "w");
         is_pipe_ = true;
     } else {
-        out_ = std::fopen(target_.c_str(), "ab");
+        const int fd =
+            opener_ ? opener_(target_) : ::open(target_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        out_ = fd >= 0 ? fdopen(fd, "ab") : nullptr;
+        if (fd >= 0 && !out_) ::close(fd);
         is_pipe_ = false;
     }
     if (!out_) {

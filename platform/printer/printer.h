@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace vex::platform {
@@ -23,6 +24,12 @@ public:
     }
     const std::string& target() const { return target_; }
 
+    // Opens the target file for appending and returns its descriptor (-1
+    // with errno set). The machine opens it through its drives when it lies
+    // on one, so a program cannot turn the printer file into a link.
+    using FileOpener = std::function<int(const std::string& path)>;
+    void set_file_opener(FileOpener opener) { opener_ = std::move(opener); }
+
     // DOS printer output (function 5): no status is given back.
     void write(uint8_t byte);
     // Writes out what is buffered and keeps the target open.
@@ -37,6 +44,7 @@ private:
     void open();
 
     std::string target_ = "LPT1.TXT";
+    FileOpener opener_;
     std::FILE* out_ = nullptr;
     bool is_pipe_ = false;
     bool failed_ = false;

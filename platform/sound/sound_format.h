@@ -8,8 +8,10 @@ namespace vex::platform {
 inline constexpr uint32_t kOutputRate = 44100;
 
 // Machine time in microseconds as a position in output samples.
+// Whole seconds apart from the rest keep the product exact for long runs.
 inline double samples_at_us(uint64_t us) {
-    return static_cast<double>(us / 1000000) * kOutputRate + static_cast<double>(us % 1000000) * kOutputRate / 1e6;
+    const uint64_t seconds = us / 1000000;
+    return static_cast<double>(seconds) * kOutputRate + static_cast<double>(us % 1000000) * kOutputRate / 1e6;
 }
 
 // A mixed level (1.0 full scale) as a 16-bit sample, clipped.

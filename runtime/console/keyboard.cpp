@@ -34,6 +34,9 @@ void wait_for_host_input(Runtime& rt) {
 }  // namespace
 
 void end_without_input(Runtime& rt) {
+    // A signal that ended the wait may have ended the writer of standard
+    // input too, so the input's end comes with it: the signal ends the run.
+    poll_machine(rt);
     rt.machine.mirror.flush();
     rt.machine.stdio->flush();
     std::fprintf(stderr,

@@ -10,13 +10,12 @@ namespace vex {
 void stmt_chain(Runtime& rt) {
     StrBuf path;
     arg_string(rt, path);
-    // The program names a DOS path; it is found inside its drive's folder
+    // The program names a DOS path; it is opened beneath its drive's folder
     // like every file the program opens. Not found: the loader's error 235.
-    platform::ResolvedPath resolved;
-    const bool found = rt.machine.dos.drives.resolve(path.view(), resolved) == platform::DosError::kNone &&
-                       resolved.exists && !resolved.is_directory;
-    rt.file_path = found ? resolved.host_path : std::string();
-    load_program(rt, rt.file_path, LoadMode::Reload);
+    platform::UniqueFd file;
+    rt.machine.dos.open_for_reading(path.view(), file);
+    rt.file_path = std::string(path.view());  // as the program named it
+    load_program_fd(rt, file.get(), LoadMode::Reload, rt.file_path);
 }
 
 }  // namespace vex

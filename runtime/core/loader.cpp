@@ -1,12 +1,14 @@
 #include "runtime/core/loader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -267,27 +269,54 @@ void load_program_bytes(Runtime& rt, const uint8_t* file, size_t size, LoadMode 
     else release_unshared(rt);
 }
 
-void load_program(Runtime& rt, const std::string& path, LoadMode mode) {
-    if (path.empty()) loader_error(rt, 235, {}, "no program file was given (runvex --help shows how to start one)");
+namespace {
+
+void load_from(Runtime& rt, int fd, LoadMode mode, const std::string& source) {
     // Only regular files of a size an image can have: a device or a pipe
     // would never end.
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (ec) loader_error(rt, 235, path, ec == std::errc::no_such_file_or_directory ? "no such file" : ec.message());
-    if (std::filesystem::is_directory(status)) loader_error(rt, 235, path, "this is a folder, not a program file");
-    if (!std::filesystem::is_regular_file(status))
-        loader_error(rt, 235, path, "this is not a regular file (a device, a pipe or a socket), not a program file");
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) loader_error(rt, 235, path, ec.message());
-    if (size > kMaxFileSize)
-        loader_error(rt, 235, path,
-                     "the file is too large to be a program (" + std::to_string(size) + " bytes; at most " +
+    struct stat st {};
+    if (fstat(fd, &st) != 0) loader_error(rt, 235, source, std::strerror(errno));
+    if (S_ISDIR(st.st_mode)) loader_error(rt, 235, source, "this is a folder, not a program file");
+    if (!S_ISREG(st.st_mode))
+        loader_error(rt, 235, source, "this is not a regular file (a device, a pipe or a socket), not a program file");
+    if (static_cast<uintmax_t>(st.st_size) > kMaxFileSize)
+        loader_error(rt, 235, source,
+                     "the file is too large to be a program (" + std::to_string(st.st_size) + " bytes; at most " +
                          std::to_string(kMaxFileSize) + ")");
-    std::ifstream file(path, std::ios::binary);
-    if (!file) loader_error(rt, 235, path, std::string("cannot be opened: ") + std::strerror(errno));
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) loader_error(rt, 235, path, "reading it failed");
-    load_program_bytes(rt, bytes.data(), bytes.size(), mode, path);
+    auto bytes = std::make_shared<std::vector<uint8_t>>();
+    uint8_t buf[65536];
+    for (;;) {
+        const ssize_t r = ::read(fd, buf, sizeof buf);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) loader_error(rt, 235, source, "reading it failed");
+        if (r == 0) break;
+        bytes->insert(bytes->end(), buf, buf + r);
+        if (bytes->size() > kMaxFileSize) loader_error(rt, 235, source, "the file grew too large while it was read");
+    }
+    rt.file_bytes = bytes;
+    load_program_bytes(rt, bytes->data(), bytes->size(), mode, source);
+}
+
+}  // namespace
+
+void load_program(Runtime& rt, const std::string& path, LoadMode mode) {
+    if (path.empty()) loader_error(rt, 235, {}, "no program file was given (runvex --help shows how to start one)");
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        loader_error(
+            rt, 235, path,
+            errno == ENOENT ? std::string("no such file") : std::string("cannot be opened: ") + std::strerror(errno));
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    load_from(rt, fd, mode, path);
+}
+
+void load_program_fd(Runtime& rt, int fd, LoadMode mode, const std::string& source) {
+    if (fd < 0) loader_error(rt, 235, source, "no such program file on the program's drives");
+    load_from(rt, fd, mode, source);
 }
 
 }  // namespace vex

@@ -16,6 +16,10 @@ enum class LoadMode { Fresh, Reload };
 // Loads the file at `path`. Failures print "Error #%u", explain on standard
 // error what is wrong with which file, and end the run.
 void load_program(Runtime& rt, const std::string& path, LoadMode mode);
+// Loads from an open descriptor of the file (chain opens it through the DOS
+// layer; -1: it could not); the descriptor stays open. `source` names the
+// file in the explanation of a refusal.
+void load_program_fd(Runtime& rt, int fd, LoadMode mode, const std::string& source);
 
 // Loads from a whole launcher file already in memory (tests, fuzzing);
 // `source` names it in the explanation of a refusal.

@@ -3,8 +3,9 @@
 // globals, so many programs can run in one process.
 #pragma once
 #include <array>
-#include <functional>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,8 @@ struct Runtime {
 
     ImageHeader header;
     std::string file_path;
+    // The bytes of the file loaded last (the trace lists its statements).
+    std::shared_ptr<const std::vector<uint8_t>> file_bytes;
     char command_line[137] = {};
 
     // Variable tables with their growth slack; counts of the main program in frames[0].

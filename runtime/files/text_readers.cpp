@@ -164,7 +164,8 @@ void read_line(Runtime& rt, Channel& c, StrBuf& line) {
     TextSource in(rt, c);
     uint8_t* p = line.reserve(kMaxLine);
     uint32_t n = 0;
-    bool ended_on_cr = false;
+    int line_ends = 0;  // what the line's end took: CR 1, a lone LF the whole line end
+    const bool lf_ends = rt.machine.dos.text_lines == platform::TextLines::kAny;
     for (;;) {
         if (c.lookahead == kNoLookahead) {
             n += in.copy_plain(p + n, kMaxLine - n);
@@ -177,14 +178,18 @@ void read_line(Runtime& rt, Channel& c, StrBuf& line) {
         }
         // A CR right after an LF is kept: LF CR is not a line break.
         if (b == kCR && !(n > 0 && p[n - 1] == kLF)) {
-            ended_on_cr = true;
+            line_ends = 1;
+            break;
+        }
+        if (b == kLF && lf_ends) {
+            line_ends = 2;  // a following CR or LF is the next line's end
             break;
         }
         p[n++] = static_cast<uint8_t>(b);
         if (n == kMaxLine) break;
     }
     line.len = n;
-    if (c.end_flag == 0) skip_separators(in, c, ended_on_cr ? 1 : 0, false);
+    if (c.end_flag == 0) skip_separators(in, c, line_ends, false);
 }
 
 void read_item(Runtime& rt, Channel& c, bool number_form, StrBuf& item) {

@@ -1,6 +1,11 @@
 // The headless front end: key scripts, and runvex as a filter with dumps.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
 
 #include <chrono>
 
@@ -195,6 +200,55 @@ done:
     EXPECT_EQ(r.exit_status, 0) << r.err;
     EXPECT_EQ(read_file(f.dir + "/s.txt").substr(0, 5), " 200\n");
     EXPECT_LT(ms, 20000);
+}
+
+// Keys from a pipe whose writer goes away with the signal (as when the
+// signal goes to the whole pipeline): the input's end that follows must not
+// pass for a normal end.
+TEST(HeadlessRun, SignalDuringAKeyWaitOnAPipeEndsWithItsStatus) {
+    Files f;
+    const std::string exe = f.exe(R"(
+.string s
+    open #"OUT.TXT", #1, #0, 3, 0, 0x40
+    channel #1
+    fprint #"line one"
+    print #"before"
+    input s:s
+    print #"after"
+    end
+)");
+    for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        std::remove((f.dir + "/OUT.TXT").c_str());
+        std::remove((f.dir + "/out").c_str());
+        int keys[2];
+        ASSERT_EQ(pipe(keys), 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            dup2(keys[0], 0);
+            close(keys[1]);
+            const int out = open((f.dir + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(out, 1);
+            if (chdir(f.dir.c_str()) != 0) _exit(99);
+            execl(VEX_RUNVEX, VEX_RUNVEX, "--frontend=headless", exe.c_str(), static_cast<char*>(nullptr));
+            _exit(98);
+        }
+        close(keys[0]);
+        // Until the program waits in its input statement.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (read_file(f.dir + "/out").find("before") == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
+            usleep(5000);
+        }
+        usleep(50000);
+        close(keys[1]);
+        kill(pid, sig);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << sig;
+        EXPECT_EQ(WEXITSTATUS(status), 128 + sig) << sig;
+        EXPECT_EQ(read_file(f.dir + "/OUT.TXT"), "line one\r\n\x1a") << sig;  // closed as at any end
+    }
 }
 
 }  // namespace

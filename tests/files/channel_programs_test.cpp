@@ -36,6 +36,33 @@ TEST(LineInput, FilesMadeByOtherTools) {
     }
 }
 
+TEST(LineInput, WithTextLinesAnyALoneLfEndsTheLine) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* lines;
+        int count;
+    } cases[] = {
+        {"LF-only text", "AB\nCD\n", "AB|CD|", 2},
+        {"blank LF lines come back empty", "A\n\nB\n", "A||B|", 3},
+        {"CR LF stays one line end", "A\r\nB\r\n", "A|B|", 2},
+        {"mixed ends", "A\r\nB\nC\rD", "A|B|C|D|", 4},
+        {"LF CR are two line ends", "A\n\rB", "A||B|", 3},
+    };
+    for (const auto& c : cases) {
+        FilesRun r;
+        platform::DosOptions o;
+        std::string problem;
+        ASSERT_TRUE(platform::parse_dos_option("--text-lines=any", o, problem));
+        ASSERT_TRUE(r.machine.dos.configure(o, problem)) << problem;
+        r.put("IN.TXT", c.bytes);
+        r.run("lines.vas");
+        ASSERT_EQ(r.result.exit_status, 0) << c.what << r.err;
+        EXPECT_EQ(r.string(2), c.lines) << c.what;
+        EXPECT_EQ(r.integer(1), c.count) << c.what;
+    }
+}
+
 TEST(LineInput, LongLinesComeInPiecesOf255) {
     FilesRun r;
     r.put("IN.TXT", std::string(300, 'x') + "\r\nyz\r\n");
@@ -198,6 +225,18 @@ TEST(OpenStatement, ErrorsAndSlots) {
     const float expected[] = {1007, 1007, 1008, 1000, 1052, 1052, 0};
     for (int i = 0; i < 7; ++i) EXPECT_EQ(r.real(static_cast<uint16_t>(i + 1)), expected[i]) << i + 1;
     EXPECT_EQ(r.get("A.TXT"), "\x1a");  // an output file closed with nothing written holds the marker
+}
+
+// read_only.vas: reals 1..5 the errors of output, append, random, binary, input.
+TEST(OpenStatement, ReadOnlyFileRefusesEveryWritingModeWhoeverRuns) {
+    FilesRun r;
+    r.put("RO.TXT", "keep");
+    ASSERT_EQ(chmod(r.path("RO.TXT").c_str(), 0444), 0);
+    r.run("read_only.vas");
+    ASSERT_EQ(r.result.exit_status, 0) << r.err;
+    const float expected[] = {1052, 1052, 1052, 1052, 0};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(r.real(static_cast<uint16_t>(i + 1)), expected[i]) << i + 1;
+    EXPECT_EQ(r.get("RO.TXT"), "keep");  // not truncated, not appended to, not marked
 }
 
 TEST(OutputChannel, EveryByteOnDiskThenOneMarker) {

@@ -45,7 +45,7 @@ TEST(DirectorySearch, KindsAndTheSearchInProgress) {
     mkdir(r.path("RoDir").c_str(), 0555);
     r.run("search.vas");
     ASSERT_EQ(r.result.exit_status, 0) << r.err;
-    EXPECT_EQ(r.string(2), "A.TXT|B.TXT|LONGFI~1.TEX|");  // hidden and read-only (0x21) files are not kind 0
+    EXPECT_EQ(r.string(2), "A.TXT|B.TXT|LO~NO2Y9.TEX|");  // hidden and read-only (0x21) files are not kind 0
     EXPECT_EQ(r.string(6), "");                          // next after the last: empty
     EXPECT_EQ(r.string(3), "SUB|");                      // 0x11 is not exactly a directory
     EXPECT_EQ(r.string(5), ".");                         // kind -1 kept the directory kind

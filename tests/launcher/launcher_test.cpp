@@ -120,6 +120,26 @@ TEST_F(Launcher, LooksNextToItselfFirstThenAlongThePath) {
     put_script(apps() + "/runvex", "#!/bin/sh\necho from beside it\n");
     r = run_in(other(), "APP", "/nonexistent:" + apps() + ":" + bin);
     EXPECT_EQ(r.out, "from beside it\n") << r.err;
+
+    // An empty entry of PATH is the current folder, as for execvp.
+    put_script(other() + "/runvex", "#!/bin/sh\necho from the current folder\n");
+    r = run_in(other(), "../apps/APP", "/nonexistent::" + bin);
+    EXPECT_EQ(r.out, "from beside it\n") << r.err;
+    fs::remove(apps() + "/runvex");
+    r = run_in(other(), "../apps/APP", "/nonexistent::" + bin);
+    EXPECT_EQ(r.out, "from the current folder\n") << r.err;
+}
+
+// An application file named runvex, beside itself and on PATH, is skipped
+// when the launcher looks for the runtime: it would only start itself again.
+TEST_F(Launcher, AnApplicationNamedRunvexNeverStartsItself) {
+    assemble(kShowsItsCommandLine, apps() + "/runvex");
+    const std::string bin = root_ + "/bin";
+    fs::create_directories(bin);
+    put_script(bin + "/runvex", kArgumentPrinter);
+    const ProcessResult r = run_in(other(), "runvex one", apps() + ":" + bin);
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.out, "2:<" + apps() + "/runvex><one\n>");
 }
 
 TEST_F(Launcher, BecomesTheRuntimeSoTheStatusIsTheProgramsOwn) {
@@ -142,7 +162,14 @@ TEST_F(Launcher, WithoutARuntimeSaysSoAndEndsWith127) {
         if (::access(installed, X_OK) == 0) GTEST_SKIP() << "a runtime is installed at " << installed;
     }
     assemble(kShowsItsCommandLine, apps() + "/APP");
-    const ProcessResult r = run_in(apps(), "./APP one", "/nonexistent");
+    ProcessResult r = run_in(apps(), "./APP one", "/nonexistent");
+    EXPECT_EQ(r.exit_status, 127);
+    EXPECT_EQ(r.err, "Runtime library RUNVEX.EXE not found\n");
+    EXPECT_EQ(r.out, "");
+
+    // An application named runvex, alone, finds only itself beside itself and on PATH.
+    fs::rename(apps() + "/APP", apps() + "/runvex");
+    r = run_in(other(), "runvex one", "/nonexistent:" + apps());
     EXPECT_EQ(r.exit_status, 127);
     EXPECT_EQ(r.err, "Runtime library RUNVEX.EXE not found\n");
     EXPECT_EQ(r.out, "");

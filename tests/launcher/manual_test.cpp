@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <regex>
 #include <set>
 #include <string>
@@ -71,6 +72,8 @@ struct Manual {
     const char* program;
     const char* page;
 };
+// Names the case by its page, so the test's name does not hold addresses.
+void PrintTo(const Manual& m, std::ostream* os) { *os << m.page; }
 
 class Manuals : public ::testing::TestWithParam<Manual> {};
 
@@ -90,6 +93,12 @@ TEST_P(Manuals, EveryOptionOfTheHelpIsDocumented) {
     for (const std::string& option : documented) {
         EXPECT_TRUE(options.count(option)) << GetParam().page << " documents " << option << ", which --help lacks";
     }
+
+    // "vexasm 0.1.0" from --version is the version in the page's title line.
+    const std::string version = run_process(std::string(GetParam().program) + " --version").out;
+    const std::string number = version.substr(version.find(' ') + 1, version.find('\n') - version.find(' ') - 1);
+    EXPECT_NE(page.substr(0, page.find('\n')).find("\"runvex " + number + "\""), std::string::npos)
+        << GetParam().page << " is not of version " << number;
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Manuals,

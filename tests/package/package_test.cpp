@@ -39,6 +39,7 @@ const std::vector<std::string> kInstalledFiles = {
     "share/doc/runvex/examples/demo.vas",
     "share/doc/runvex/user-guide.md",
     "share/doc/runvex/images/demo.png",
+    "share/doc/runvex/graphics-demo.png",
 };
 
 class Installed : public ::testing::Test {
@@ -107,9 +108,26 @@ TEST_F(Installed, TheDebianPackageHoldsTheTreeAndRunsAnApplication) {
     EXPECT_EQ(run_process("dpkg-deb -f " + shell_quote(deb) + " Package").out, "runvex\n");
     const std::string depends = run_process("dpkg-deb -f " + shell_quote(deb) + " Depends").out;
     const std::vector<std::string> needed = package_names(depends);
-    for (const char* library : {"libc6", "libpng16-16", "libstdc++6"}) {
+    for (const char* library : {"libc6", "libpng16-16", "libstdc++6", "libsdl2-2.0-0", "libasound2"}) {
         EXPECT_NE(std::find(needed.begin(), needed.end(), library), needed.end()) << depends;
     }
+    // Every library the runtime names, linked or loaded by itself at run time,
+    // comes from a package the Debian package depends on.
+    const std::string sonames =
+        run_process("strings " + shell_quote(VEX_RUNVEX) + " | grep -E '^lib[A-Za-z0-9_+.-]*\\.so\\.[0-9]+$' | sort -u")
+            .out;
+    std::stringstream soname_lines(sonames);
+    std::string soname;
+    size_t libraries = 0;
+    while (std::getline(soname_lines, soname)) {
+        ++libraries;
+        const std::string owners = run_process("dpkg -S " + shell_quote("*/" + soname)).out;
+        bool depended_on = false;
+        for (const std::string& name : needed) depended_on |= owners.find(name + ":") != std::string::npos;
+        EXPECT_TRUE(depended_on) << soname << " comes from " << owners << "which " << depends << " lacks";
+    }
+    EXPECT_GE(libraries, 3u) << sonames;  // at least the C, C++ and PNG libraries
+
     // This machine is the Debian the package is made for: what it needs is here.
     for (const std::string& name : needed) {
         const ProcessResult status = run_process("dpkg-query -W -f='${Status}' " + shell_quote(name));

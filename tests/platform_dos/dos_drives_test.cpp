@@ -30,7 +30,7 @@ struct DriveFixture : ::testing::Test {
         ResolvedPath r;
         const DosError e = dos.drives.resolve(path, r);
         if (e != DosError::kNone) return "error " + std::to_string(static_cast<int>(e));
-        return (r.exists ? "" : "new ") + r.host_path;
+        return (r.exists ? "" : "new ") + r.shown_path;
     }
 };
 
@@ -38,7 +38,7 @@ TEST_F(DriveFixture, PathsResolveCaseInsensitivelyWithEitherSlash) {
     EXPECT_EQ(host("GAMES\\SCORE.DAT"), c + "/Games/Score.Dat");
     EXPECT_EQ(host("c:/games/score.dat"), c + "/Games/Score.Dat");
     EXPECT_EQ(host("C:\\GAMES\\.\\..\\GAMES\\SCORE.DAT"), c + "/Games/Score.Dat");
-    EXPECT_EQ(host("\\GAMES\\LONGDI~1"), c + "/Games/Long Directory Name");
+    EXPECT_EQ(host("\\GAMES\\LO~N45IP"), c + "/Games/Long Directory Name");
     EXPECT_EQ(host("GAMES\\New.Txt"), "new " + c + "/Games/New.Txt");  // spelled as the program did
     EXPECT_EQ(host("GAMES\\New. "), "new " + c + "/Games/New");
     EXPECT_EQ(host("GAMES\\A*B"), "error 3");
@@ -58,7 +58,7 @@ TEST_F(DriveFixture, NoPathLeavesItsDrive) {
     ASSERT_EQ(symlink((outside + "/made.txt").c_str(), (c + "/dangle.txt").c_str()), 0);
     ASSERT_EQ(symlink("Games", (c + "/ingames").c_str()), 0);
     EXPECT_EQ(host("ESCAPE\\SECRET.TXT"), "error 3");
-    EXPECT_EQ(host("INGAMES\\SCORE.DAT"), c + "/Games/Score.Dat");  // links inside are followed
+    EXPECT_EQ(host("INGAMES\\SCORE.DAT"), "error 3");  // no link is followed, not even one inside
     int h = -1;
     // The links are invisible; their own names are neither opened nor replaced.
     EXPECT_EQ(dos.open("LEAK.TXT", kOpenRead, 0x40, h), DosError::kFileNotFound);
@@ -73,8 +73,8 @@ TEST_F(DriveFixture, NoPathLeavesItsDrive) {
 
 TEST_F(DriveFixture, EachDriveHasItsOwnCurrentDirectory) {
     EXPECT_EQ(dos.current_directory_text(), "C:\\");
-    ASSERT_EQ(dos.change_directory("games\\longdi~1"), DosError::kNone);
-    EXPECT_EQ(dos.current_directory_text(), "C:\\GAMES\\LONGDI~1");
+    ASSERT_EQ(dos.change_directory("games\\lo~n45ip"), DosError::kNone);
+    EXPECT_EQ(dos.current_directory_text(), "C:\\GAMES\\LO~N45IP");
     EXPECT_EQ(host("..\\SCORE.DAT"), c + "/Games/Score.Dat");
     mkdir((d + "/work").c_str(), 0777);
     ASSERT_EQ(dos.change_directory("D:WORK"), DosError::kNone);  // another drive's directory
@@ -83,7 +83,7 @@ TEST_F(DriveFixture, EachDriveHasItsOwnCurrentDirectory) {
     EXPECT_EQ(dos.current_directory_text(), "D:\\WORK");
     std::string path;
     EXPECT_EQ(dos.get_current_directory(3, path), DosError::kNone);
-    EXPECT_EQ(path, "GAMES\\LONGDI~1");
+    EXPECT_EQ(path, "GAMES\\LO~N45IP");
     EXPECT_EQ(dos.get_current_directory(0, path), DosError::kNone);
     EXPECT_EQ(path, "WORK");
     EXPECT_EQ(dos.get_current_directory(5, path), DosError::kInvalidDrive);

@@ -33,9 +33,9 @@ struct FindFixture : ::testing::Test {
 };
 
 TEST_F(FindFixture, PatternsAndMasks) {
-    EXPECT_EQ(all("*.*", 0), "A.TXT:32 B.TXT:32 C.DAT:32 LONGNA~1.TXT:32 NOEXT:32 ");
-    EXPECT_EQ(all("*.TXT", 0x02), "A.TXT:32 B.TXT:32 HIDDEN~1.TXT:34 LONGNA~1.TXT:32 ");
-    EXPECT_EQ(all("*.*", 0x10), "A.TXT:32 B.TXT:32 C.DAT:32 LONGNA~1.TXT:32 NOEXT:32 SUB:16 ");
+    EXPECT_EQ(all("*.*", 0), "A.TXT:32 B.TXT:32 C.DAT:32 LO~G938B.TXT:32 NOEXT:32 ");
+    EXPECT_EQ(all("*.TXT", 0x02), "A.TXT:32 B.TXT:32 HI~RI78K.TXT:34 LO~G938B.TXT:32 ");
+    EXPECT_EQ(all("*.*", 0x10), "A.TXT:32 B.TXT:32 C.DAT:32 LO~G938B.TXT:32 NOEXT:32 SUB:16 ");
     EXPECT_EQ(all("*", 0x10), "NOEXT:32 SUB:16 ");
     EXPECT_EQ(all("SUB\\*.*", 0x10), ".:16 ..:16 INNER.TXT:32 ");
     EXPECT_EQ(all("c:/sub/I*", 0), "");
@@ -45,18 +45,21 @@ TEST_F(FindFixture, PatternsAndMasks) {
     EXPECT_EQ(all("", 0x10), "");
 }
 
-TEST_F(FindFixture, SearchSeesChangesAndEndsForGood) {
+TEST_F(FindFixture, SearchReadsTheFolderOnceAndEndsForGood) {
     FindState state;
     FoundEntry e;
     ASSERT_EQ(dos.find_first("*.TXT", 0, state, e), DosError::kNone);
     EXPECT_EQ(e.name, "A.TXT");
     EXPECT_EQ(e.size, 5u);
-    test::write_file(dir + "/aa.txt", "");  // sorts after A.TXT: still ahead
+    // The names were read when the search began: a file made since is the
+    // next search's, one deleted since is skipped, and a file's attributes
+    // are as they are when it is returned.
+    test::write_file(dir + "/aa.txt", "");
     ASSERT_EQ(remove((dir + "/b.txt").c_str()), 0);
+    chmod((dir + "/Long Name.txt").c_str(), 0444);
     ASSERT_EQ(dos.find_next(state, e), DosError::kNone);
-    EXPECT_EQ(e.name, "AA.TXT");
-    ASSERT_EQ(dos.find_next(state, e), DosError::kNone);
-    EXPECT_EQ(e.name, "LONGNA~1.TXT");
+    EXPECT_EQ(e.attr, 0x21);
+    EXPECT_EQ(e.name, "LO~G938B.TXT");
     EXPECT_EQ(dos.find_next(state, e), DosError::kNoMoreFiles);
     EXPECT_EQ(dos.find_next(state, e), DosError::kNoMoreFiles);
     FindState fresh;

@@ -1,8 +1,14 @@
-// 8.3 names, short aliases and the live directory listing.
+// 8.3 names, short aliases and the folder index.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <map>
+#include <set>
+
+#include "platform/dos/dos_folder_index.h"
 #include "platform/dos/dos_names.h"
 #include "support/test_support.h"
 
@@ -20,26 +26,33 @@ TEST(DosNames, PlainNamesOnlyForHostNamesThatFit83) {
     for (const auto& c : cases) EXPECT_EQ(plain_dos_name(c.host), c.dos) << c.host;
 }
 
-TEST(DosNames, AliasesKeepSixCharactersAndTheLastExtension) {
-    EXPECT_EQ(short_alias("longfilename.text", 1), "LONGFI~1.TEX");
-    EXPECT_EQ(short_alias("my file.tar.gz", 2), "MYFILE~2.GZ");
-    EXPECT_EQ(short_alias(".bashrc", 1), "BASHRC~1");
-    EXPECT_EQ(short_alias("a+b,c.txt", 1), "A_B_C~1.TXT");
-    EXPECT_EQ(short_alias("longfilename.txt", 12), "LONGF~12.TXT");
-    EXPECT_EQ(short_alias("...", 1), "_~1");
+TEST(DosNames, AliasesComeFromTheHostNameAlone) {
+    // Fixed values: an alias a program saved in a file must name the same
+    // file in the next run and the next build.
+    EXPECT_EQ(short_alias("longfilename.text", 0), "LO~B3HFP.TEX");
+    EXPECT_EQ(short_alias("my file.tar.gz", 0), "MY~L744R.GZ");
+    EXPECT_EQ(short_alias(".bashrc", 0), "BA~WUI85");
+    EXPECT_EQ(short_alias("a+b,c.txt", 0), "A_~MQFGH.TXT");
+    EXPECT_EQ(short_alias("...", 0), "_~LP1UW");
+    EXPECT_NE(short_alias("longfilename.text", 1), short_alias("longfilename.text", 0));
+    EXPECT_NE(short_alias("longfilename.txt", 0), short_alias("longfilename2.txt", 0));
 }
 
 struct Listing {
     std::string dir = test::make_temp_dir();
     void touch(const std::string& name, const std::string& bytes = "x") { test::write_file(dir + "/" + name, bytes); }
-    std::vector<DirEntry> list(bool dots = false) {
-        std::vector<DirEntry> out;
-        EXPECT_EQ(list_directory(dir, dir, dots, out), DosError::kNone);
-        return out;
+    std::shared_ptr<const FolderIndex> index() {
+        const int fd = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        auto i = read_folder_index(fd);
+        close(fd);
+        EXPECT_NE(i, nullptr);
+        return i;
     }
-    static std::string names(const std::vector<DirEntry>& es) {
+    std::string names() {
         std::string s;
-        for (const auto& e : es) s += e.dos + "=" + e.host + " ";
+        const auto i = index();
+        for (size_t k = 0; k < i->size(); ++k)
+            s += i->in_dos_order(k).dos + "=" + std::string(i->in_dos_order(k).host) + " ";
         return s;
     }
 };
@@ -50,51 +63,131 @@ TEST(DosNames, CaseCollisionsAndLongNamesGetStableAliases) {
     l.touch("README.TXT");
     l.touch("ReadMe.txt");
     l.touch("longfilename.txt");
-    l.touch("LONGFI~1.TXT");  // a real 8.3 name the alias must not take
-    const std::string first = Listing::names(l.list());
-    EXPECT_EQ(first,
-              "LONGFI~1.TXT=LONGFI~1.TXT LONGFI~2.TXT=longfilename.txt README.TXT=README.TXT "
-              "README~1.TXT=ReadMe.txt README~2.TXT=readme.txt ");
-    EXPECT_EQ(Listing::names(l.list()), first);  // stable from one look to the next
+    const std::string taken = short_alias("longfilename.txt", 0);
+    l.touch(taken);  // a real 8.3 name the alias must not take
+    const std::string first = l.names();
+    EXPECT_NE(first.find(taken + "=" + taken + " "), std::string::npos) << first;
+    EXPECT_NE(first.find(short_alias("longfilename.txt", 1) + "=longfilename.txt "), std::string::npos) << first;
+    EXPECT_NE(first.find("README.TXT=README.TXT "), std::string::npos) << first;
+    EXPECT_NE(first.find(short_alias("ReadMe.txt", 0) + "=ReadMe.txt "), std::string::npos) << first;
+    EXPECT_NE(first.find(short_alias("readme.txt", 0) + "=readme.txt "), std::string::npos) << first;
+    EXPECT_EQ(l.names(), first);  // stable from one look to the next
 }
 
-TEST(DosNames, AttributesFromTheHost) {
+TEST(DosNames, AliasesStayWhenTheFolderChanges) {
     Listing l;
-    l.touch("plain.txt");
-    l.touch("locked.txt");
-    chmod((l.dir + "/locked.txt").c_str(), 0444);
-    l.touch(".hidden");
-    mkdir((l.dir + "/sub").c_str(), 0777);
-    mkfifo((l.dir + "/pipe").c_str(), 0666);
-    std::string got;
-    for (const auto& e : l.list(true)) got += e.dos + ":" + std::to_string(e.attr) + " ";
-    EXPECT_EQ(got, ".:16 ..:16 HIDDEN~1:34 LOCKED.TXT:33 PIPE:4 PLAIN.TXT:32 SUB:16 ");
+    for (const char* n : {"invoice-2024-0002.txt", "invoice-2024-0003.txt", "customer list.dat"}) l.touch(n);
+    std::map<std::string, std::string> before;
+    const auto old_index = l.index();
+    for (size_t k = 0; k < old_index->size(); ++k)
+        before[std::string(old_index->in_dos_order(k).host)] = old_index->in_dos_order(k).dos;
+    // Names that compete for the same short form come and go around them.
+    l.touch("invoice-2024-0001.txt");
+    l.touch("INVOICE-2024-0002.TXT");
+    l.touch("customer list 2.dat");
+    unlink((l.dir + "/invoice-2024-0003.txt").c_str());
+    const auto new_index = l.index();
+    for (size_t k = 0; k < new_index->size(); ++k) {
+        const FolderName& n = new_index->in_dos_order(k);
+        if (const auto it = before.find(std::string(n.host)); it != before.end()) {
+            EXPECT_EQ(n.dos, it->second) << n.host;
+        }
+    }
 }
 
-TEST(DosNames, LinksLeadingOutsideAreNotListed) {
+// Host names whose first alias candidates coincide (found by a search over
+// such names; the candidates are fixed across builds, see above).
+TEST(DosNames, NamesCompetingForAnAliasEachGetTheirOwn) {
+    const std::vector<std::vector<std::string>> groups = {
+        {"invoice 236137.txt", "invoice 286853.txt", "invoice 313931.txt"},
+        {"invoice 63158.txt", "invoice 135990.txt"},
+    };
+    Listing l;
+    for (const auto& g : groups) {
+        for (const auto& h : g) l.touch(h);
+    }
+    l.touch("invoice 1.txt");
+    const auto aliases = [&] {
+        std::map<std::string, std::string> by_host;
+        const auto i = l.index();
+        for (size_t k = 0; k < i->size(); ++k) by_host[std::string(i->in_dos_order(k).host)] = i->in_dos_order(k).dos;
+        return by_host;
+    };
+    const auto first = aliases();
+    std::set<std::string> distinct;
+    for (const auto& [host, dos] : first) distinct.insert(dos);
+    EXPECT_EQ(distinct.size(), first.size());
+    for (const auto& g : groups) {
+        ASSERT_EQ(short_alias(g[0], 0), short_alias(g[1], 0));  // the fixture still competes
+        int kept_first = 0;
+        for (const auto& h : g) {
+            int attempt = 0;
+            while (attempt < 4 && short_alias(h, static_cast<unsigned>(attempt)) != first.at(h)) ++attempt;
+            EXPECT_LT(attempt, 4) << h << " " << first.at(h);
+            kept_first += attempt == 0;
+        }
+        EXPECT_EQ(kept_first, 1) << g[0];
+    }
+    EXPECT_EQ(first.at("invoice 1.txt"), short_alias("invoice 1.txt", 0));
+    // More names that compete with none of them change nothing.
+    for (int n = 2; n < 30; ++n) l.touch("invoice " + std::to_string(n) + ".txt");
+    const auto later = aliases();
+    for (const auto& [host, dos] : first) EXPECT_EQ(later.at(host), dos) << host;
+}
+
+TEST(DosNames, LinksAreNotListed) {
     Listing l;
     const std::string outside = test::make_temp_dir();
     test::write_file(outside + "/secret", "s");
     l.touch("inside.txt");
+    mkdir((l.dir + "/Sub").c_str(), 0777);
+    mkfifo((l.dir + "/pipe").c_str(), 0666);
     ASSERT_EQ(symlink((outside + "/secret").c_str(), (l.dir + "/out").c_str()), 0);
     ASSERT_EQ(symlink("inside.txt", (l.dir + "/in").c_str()), 0);
     ASSERT_EQ(symlink("nowhere", (l.dir + "/dangling").c_str()), 0);
-    EXPECT_EQ(Listing::names(l.list()), "IN=in INSIDE.TXT=inside.txt ");
+    EXPECT_EQ(l.names(), "INSIDE.TXT=inside.txt PIPE=pipe SUB=Sub ");
+    const auto i = l.index();
+    EXPECT_TRUE(i->find("SUB")->directory);
+    EXPECT_TRUE(i->find("INSIDE.TXT")->regular);
+    EXPECT_FALSE(i->find("PIPE")->regular || i->find("PIPE")->directory);
 }
 
-TEST(DosNames, LookUpByHostNameDosNameOrAnyCase) {
+TEST(DosNames, AttributesFromThePermissionBits) {
+    const struct {
+        const char* host;
+        unsigned mode;
+        uint8_t attr;
+    } cases[] = {
+        {"plain.txt", S_IFREG | 0644, 0x20}, {"locked.txt", S_IFREG | 0444, 0x21}, {".hidden", S_IFREG | 0600, 0x22},
+        {"sub", S_IFDIR | 0755, 0x10},       {"ro", S_IFDIR | 0555, 0x11},         {"pipe", S_IFIFO | 0666, 0x04},
+        {"group.txt", S_IFREG | 0464, 0x20},  // any write bit: not read-only
+    };
+    for (const auto& c : cases) EXPECT_EQ(dos_attributes(c.host, c.mode), c.attr) << c.host;
+}
+
+TEST(DosNames, LookUpByDosNameOrAnyCase) {
     Listing l;
     l.touch("Report.Final.doc");
     l.touch("notes.txt");
-    const auto es = l.list();
-    const struct { const char* asked; const char* host; } cases[] = {
-        {"NOTES.TXT", "notes.txt"}, {"notes.txt", "notes.txt"}, {"NoTeS.tXt", "notes.txt"},
-        {"NOTES.TXT.", "notes.txt"}, {"NOTES", nullptr}, {"REPORT~1.DOC", "Report.Final.doc"},
-        {"report~1.doc", "Report.Final.doc"}, {"report.final.DOC", "Report.Final.doc"},
-        {"*.TXT", nullptr}, {"NOTES.TX?", nullptr},
+    const auto i = l.index();
+    const std::string alias = short_alias("Report.Final.doc", 0);
+    std::string lower_alias = alias;
+    for (char& c : lower_alias) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const struct {
+        std::string asked;
+        const char* host;
+    } cases[] = {
+        {"NOTES.TXT", "notes.txt"},
+        {"NoTeS.tXt", "notes.txt"},
+        {"NOTES", nullptr},
+        {alias, "Report.Final.doc"},
+        {lower_alias, "Report.Final.doc"},
+        {"report.final.DOC", "Report.Final.doc"},
+        {"*.TXT", nullptr},
+        {"NOTES.TX?", nullptr},
     };
     for (const auto& c : cases) {
-        const DirEntry* e = find_entry(es, c.asked);
+        const FolderName* e = i->find(c.asked);
         if (c.host) {
             ASSERT_NE(e, nullptr) << c.asked;
             EXPECT_EQ(e->host, c.host) << c.asked;

@@ -1,0 +1,398 @@
+#include "platform/dos/dos_folder_index.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/dos/dos_names.h"
+
+namespace vex::platform {
+namespace {
+
+// How many entries ahead a walk in scattered order asks for the memory it
+// will need: enough to cover a fetch from main memory.
+constexpr uint32_t kFetchAhead = 8;
+
+// How long after its last change a folder's index is not trusted: a second
+// change within the file system's clock tick could leave the same time.
+// File systems that keep whole seconds get a longer wait.
+constexpr int64_t kSettleNanos = 20'000'000;
+constexpr int64_t kSettleNanosCoarse = 2'000'000'000;
+
+int64_t nanos(const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
+
+bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+uint8_t upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
+
+// FNV-1a, over the bytes as they are or with ASCII letters in upper case.
+uint32_t name_hash(std::string_view s) {
+    uint32_t h = 2166136261u;
+    for (char c : s) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+    return h;
+}
+
+uint32_t folded_hash(std::string_view s) {
+    uint32_t h = 2166136261u;
+    for (char c : s) h = (h ^ upper(static_cast<uint8_t>(c))) * 16777619u;
+    return h;
+}
+
+uint64_t wide_hash(std::string_view s) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (char c : s) h = (h ^ static_cast<uint8_t>(c)) * 0x100000001b3ull;
+    return h;
+}
+
+// The first eight bytes, big-endian, zeros after the end: ordered as the
+// strings are.
+uint64_t leading_bytes(const std::string& s) {
+    uint64_t v = 0;
+    for (size_t i = 0; i < 8; ++i) v = v << 8 | (i < s.size() ? static_cast<uint8_t>(s[i]) : 0);
+    return v;
+}
+
+bool same_folded(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (upper(static_cast<uint8_t>(a[i])) != upper(static_cast<uint8_t>(b[i]))) return false;
+    }
+    return true;
+}
+
+// Among host names that differ only in case, which one a DOS name means:
+// the one in upper case, then the one in lower case (the spellings a look-up
+// tries first), then the first by bytes.
+int case_rank(std::string_view host) {
+    bool lower = false, upper = false;
+    for (char c : host) {
+        lower |= c >= 'a' && c <= 'z';
+        upper |= c >= 'A' && c <= 'Z';
+    }
+    return !lower ? 0 : !upper ? 1 : 2;
+}
+
+bool owns_before(std::string_view a, std::string_view b) {
+    const int ra = case_rank(a), rb = case_rank(b);
+    return ra != rb ? ra < rb : a < b;
+}
+
+// A stable sort by the 64-bit key, sixteen bits at a time from the lowest;
+// a digit that every key shares costs one counting pass and no move.
+// Folders of thousands of names sort several times faster than with
+// comparisons.
+void sort_by_key(std::vector<std::pair<uint64_t, uint32_t>>& items) {
+    if (items.size() < 256) {
+        std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        return;
+    }
+    std::vector<std::pair<uint64_t, uint32_t>> other(items.size());
+    std::vector<uint32_t> counts(1 << 16);
+    for (int shift = 0; shift < 64; shift += 16) {
+        std::fill(counts.begin(), counts.end(), 0);
+        for (const auto& it : items) ++counts[(it.first >> shift) & 0xFFFF];
+        if (counts[(items[0].first >> shift) & 0xFFFF] == items.size()) continue;
+        uint32_t at = 0;
+        for (uint32_t& c : counts) {
+            const uint32_t n = c;
+            c = at;
+            at += n;
+        }
+        for (const auto& it : items) other[counts[(it.first >> shift) & 0xFFFF]++] = it;
+        items.swap(other);
+    }
+}
+
+}  // namespace
+
+void NameSlots::reset(size_t entries) {
+    size_t size = 16;
+    while (size < entries * 2) size *= 2;
+    slots_.assign(size, 0);
+    mask_ = size - 1;
+}
+
+void NameSlots::insert(uint32_t hash, uint32_t entry) {
+    size_t at = hash & mask_;
+    while (slots_[at] != 0) at = (at + 1) & mask_;
+    slots_[at] = entry + 1;
+}
+
+void FolderIndex::add(std::string_view host, bool directory, bool regular) {
+    pending_.push_back({static_cast<uint32_t>(store_.size()), static_cast<uint32_t>(host.size()), directory, regular});
+    store_.insert(store_.end(), host.begin(), host.end());
+    store_.push_back('\0');
+}
+
+void FolderIndex::finish() {
+    names_.resize(pending_.size());
+    for (size_t i = 0; i < pending_.size(); ++i) {
+        const Pending& p = pending_[i];
+        names_[i].host = std::string_view(store_.data() + p.at, p.length);
+        names_[i].directory = p.directory;
+        names_[i].regular = p.regular;
+    }
+    pending_ = {};
+}
+
+// The table by host name is made when a look-up first needs it, and again
+// after the entries moved: a search alone never needs it.
+void FolderIndex::index_hosts() const {
+    if (hosts_indexed_) return;
+    hosts_indexed_ = true;
+    folded_hash_.resize(names_.size());
+    by_folded_host_.reset(names_.size());
+    for (uint32_t i = 0; i < names_.size(); ++i) {
+        folded_hash_[i] = folded_hash(names_[i].host);
+        by_folded_host_.insert(folded_hash_[i], i);
+    }
+}
+
+const FolderName* FolderIndex::find_folded(std::string_view host) const {
+    index_hosts();
+    const uint32_t h = folded_hash(host);
+    const FolderName* best = nullptr;
+    by_folded_host_.probe(h, [&](uint32_t i) {
+        const FolderName& n = names_[i];
+        if (folded_hash_[i] == h && same_folded(n.host, host) && (!best || owns_before(n.host, best->host))) {
+            best = &n;
+        }
+        return false;
+    });
+    return best;
+}
+
+const FolderName* FolderIndex::find_dos(const std::string& dos) const {
+    const auto at = std::lower_bound(names_.begin(), names_.end(), dos,
+                                     [](const FolderName& n, const std::string& d) { return n.dos < d; });
+    return at != names_.end() && at->dos == dos ? &*at : nullptr;
+}
+
+const FolderName* FolderIndex::find(std::string_view dos_component) const {
+    if (dos_component.empty() || dos_component.find_first_of("*?") != std::string_view::npos) return nullptr;
+    // DOS names are the plain 8.3 forms, which the host name in another
+    // case finds as well (its owner, see case_rank, is found first), and the
+    // aliases, which all hold a '~'. A name with a character beyond ASCII
+    // may reach its host name only through its DOS form (several host
+    // characters can share one byte).
+    const bool needs_dos_names =
+        named_ || dos_component.find('~') != std::string_view::npos ||
+        std::any_of(dos_component.begin(), dos_component.end(), [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
+    if (needs_dos_names) {
+        make_dos_names();
+        if (const FolderName* n = find_dos(dos_upper(dos_component))) return n;
+    }
+    return find_folded(cp437_name_to_host(dos_component));
+}
+
+const FolderName* FolderIndex::find_host(const std::string& host) const {
+    make_dos_names();
+    index_hosts();
+    const uint32_t h = folded_hash(host);
+    const FolderName* found = nullptr;
+    by_folded_host_.probe(h, [&](uint32_t i) {
+        if (folded_hash_[i] == h && names_[i].host == host) found = &names_[i];
+        return found != nullptr;
+    });
+    return found;
+}
+
+// Names that fit 8.3 keep their upper-case form unless two host names share
+// it; then one keeps it (see case_rank) and the others get aliases. A name
+// keeps its first alias candidate unless a name that fits 8.3 has it or
+// another name's first candidate is the same; of those, the first by a hash
+// of the host name keeps it and the others take, in that order, the next
+// candidates nobody holds. So an alias stays while no name comes that
+// competes for it, whatever else the folder holds.
+void FolderIndex::make_dos_names() const {
+    if (named_) return;
+    named_ = true;
+    const uint32_t count = static_cast<uint32_t>(names_.size());
+    // The DOS names given so far, while they are given.
+    std::vector<uint32_t> dos_hash(count, 0);
+    NameSlots taken;
+    taken.reset(count);
+
+    // The owner of each plain form, among the host names having it.
+    for (uint32_t i = 0; i < count; ++i) {
+        FolderName& n = names_[i];
+        n.dos = plain_dos_name(n.host);
+        if (n.dos.empty()) continue;
+        const uint32_t h = name_hash(n.dos);
+        bool owner = true;
+        taken.probe(h, [&](uint32_t j) {
+            if (dos_hash[j] != h || names_[j].dos != n.dos) return false;
+            if (owns_before(n.host, names_[j].host)) {
+                names_[j].dos.clear();  // it gets an alias below; its slot stays, matching nothing
+            } else {
+                owner = false;
+            }
+            return true;
+        });
+        if (owner) {
+            dos_hash[i] = h;
+            taken.insert(h, i);
+        } else {
+            n.dos.clear();
+        }
+    }
+
+    // Each name's first alias candidate, made in the order the names were
+    // read (their bytes lie in that order in memory). All are made first, so
+    // that the table's slot for each is fetched a few names ahead of its
+    // probe; then each is held where nobody holds it yet.
+    std::vector<uint8_t> needs_alias(count, 0);
+    std::vector<uint32_t> first_hash(count, 0);
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!names_[i].dos.empty()) continue;
+        needs_alias[i] = 1;
+        names_[i].dos = short_alias(names_[i].host, 0);
+        first_hash[i] = name_hash(names_[i].dos);
+    }
+    std::vector<uint32_t> contested;
+    std::vector<std::string> contested_first;
+    std::vector<uint8_t> holds_first(count, 0);
+    for (uint32_t i = 0; i < count; ++i) {
+        if (i + kFetchAhead < count && needs_alias[i + kFetchAhead]) taken.fetch(first_hash[i + kFetchAhead]);
+        if (!needs_alias[i]) continue;
+        const uint32_t h = first_hash[i];
+        const std::string& alias = names_[i].dos;
+        int64_t holder = -1;
+        // A name after this one holds only its candidate, not a place yet.
+        taken.probe(h, [&](uint32_t j) {
+            if (dos_hash[j] == h && (j < i || !needs_alias[j]) && names_[j].dos == alias) holder = j;
+            return holder >= 0;
+        });
+        if (holder < 0) {
+            dos_hash[i] = h;
+            holds_first[i] = 1;
+            taken.insert(h, i);
+            continue;
+        }
+        if (holds_first[holder]) {
+            // The holder competes too; it keeps the candidate in the table
+            // for now, so that a third name with it competes as well.
+            const auto j = static_cast<uint32_t>(holder);
+            holds_first[j] = 0;
+            contested.push_back(j);
+            contested_first.push_back(names_[j].dos);
+        }
+        contested.push_back(i);
+        contested_first.push_back(std::move(names_[i].dos));
+        names_[i].dos.clear();
+    }
+    for (const uint32_t i : contested) names_[i].dos.clear();  // their slots stay, matching nothing
+    std::vector<std::pair<uint64_t, uint32_t>> order_of_contest(contested.size());
+    for (uint32_t k = 0; k < contested.size(); ++k) order_of_contest[k] = {wide_hash(names_[contested[k]].host), k};
+    std::sort(order_of_contest.begin(), order_of_contest.end(), [&](const auto& a, const auto& b) {
+        if (a.first != b.first) return a.first < b.first;
+        return names_[contested[a.second]].host < names_[contested[b.second]].host;
+    });
+    for (const auto& [unused, k] : order_of_contest) {
+        const uint32_t i = contested[k];
+        std::string alias = std::move(contested_first[k]);
+        for (unsigned attempt = 1;; ++attempt) {
+            const uint32_t h = name_hash(alias);
+            bool in_use = false;
+            taken.probe(h, [&](uint32_t j) {
+                in_use = dos_hash[j] == h && names_[j].dos == alias;
+                return in_use;
+            });
+            if (!in_use) {
+                names_[i].dos = std::move(alias);
+                dos_hash[i] = h;
+                taken.insert(h, i);
+                break;
+            }
+            alias = short_alias(names_[i].host, attempt);
+        }
+    }
+
+    // Ordered by DOS name: first by the leading eight bytes as one number.
+    std::vector<std::pair<uint64_t, uint32_t>> order(count);
+    for (uint32_t i = 0; i < count; ++i) order[i] = {leading_bytes(names_[i].dos), i};
+    sort_by_key(order);
+    for (size_t run = 0; run < count;) {  // names that share the leading bytes, by the whole name
+        size_t end = run + 1;
+        while (end < count && order[end].first == order[run].first) ++end;
+        if (end - run > 1) {
+            std::sort(order.begin() + static_cast<ptrdiff_t>(run), order.begin() + static_cast<ptrdiff_t>(end),
+                      [&](const auto& a, const auto& b) { return names_[a.second].dos < names_[b.second].dos; });
+        }
+        run = end;
+    }
+    // The entries are then laid out in that order: a search walks the
+    // folder in DOS order. Their host names stay where they were read.
+    std::vector<FolderName> sorted(count);
+    for (uint32_t k = 0; k < count; ++k) {
+        if (k + kFetchAhead < count) __builtin_prefetch(&names_[order[k + kFetchAhead].second]);
+        sorted[k] = std::move(names_[order[k].second]);
+    }
+    names_ = std::move(sorted);
+    hosts_indexed_ = false;
+}
+
+std::shared_ptr<const FolderIndex> read_folder_index(int dir_fd) {
+    auto index = std::make_shared<FolderIndex>();
+    struct stat st {};
+    if (fstat(dir_fd, &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+    index->device = st.st_dev;
+    index->inode = st.st_ino;
+    index->mtime = st.st_mtim;
+    const int list_fd = ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (list_fd < 0) return nullptr;
+    DIR* dir = fdopendir(list_fd);
+    if (!dir) {
+        ::close(list_fd);
+        return nullptr;
+    }
+    while (const dirent* d = readdir(dir)) {
+        const char* host = d->d_name;
+        if (host[0] == '.' && (host[1] == 0 || (host[1] == '.' && host[2] == 0))) continue;
+        unsigned char type = d->d_type;
+        if (type == DT_UNKNOWN) {  // some file systems leave the type to a status call
+            struct stat es {};
+            if (fstatat(list_fd, host, &es, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            type = S_ISDIR(es.st_mode) ? DT_DIR : S_ISREG(es.st_mode) ? DT_REG : S_ISLNK(es.st_mode) ? DT_LNK : DT_FIFO;
+        }
+        // Links are never followed, so they are not shown either.
+        if (type == DT_LNK) continue;
+        index->add(host, type == DT_DIR, type == DT_REG);
+    }
+    closedir(dir);
+    index->finish();
+    return index;
+}
+
+std::shared_ptr<const FolderIndex> FolderCache::get(int dir_fd) {
+    struct stat st {};
+    if (fstat(dir_fd, &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+    const auto key = std::make_pair(st.st_dev, st.st_ino);
+    ++clock_;
+    if (auto it = held_.find(key);
+        it != held_.end() && it->second.settled && same_time(it->second.index->mtime, st.st_mtim)) {
+        it->second.used = clock_;
+        return it->second.index;
+    }
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::shared_ptr<const FolderIndex> index = read_folder_index(dir_fd);
+    ++reads_;
+    if (!index) return nullptr;
+    if (held_.size() >= kFolders && held_.find(key) == held_.end()) {
+        auto oldest = std::min_element(held_.begin(), held_.end(),
+                                       [](const auto& a, const auto& b) { return a.second.used < b.second.used; });
+        held_.erase(oldest);
+    }
+    const int64_t settle = index->mtime.tv_nsec == 0 ? kSettleNanosCoarse : kSettleNanos;
+    Held& h = held_[key];
+    h.index = index;
+    h.settled = nanos(index->mtime) + settle < nanos(now);
+    h.used = clock_;
+    return index;
+}
+
+}  // namespace vex::platform
