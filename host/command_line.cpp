@@ -7,6 +7,7 @@
 
 #include "host/option_parser.h"
 #include "host/program_info.h"
+#include "host/window/window_machine.h"
 #include "tools/disasm/lister.h"
 
 namespace vex::host {
@@ -34,10 +35,15 @@ constexpr OptionSpec kRuntimeOptions[] = {
     {"general-path", false, "",
      "run the image's code as it stands, statement by statement, instead of\n"
      "translating it first (the same results, slower; for comparisons)"},
+    {"frontend", true, "=auto",
+     "who shows the run: a window when a display opens, else the terminal when\n"
+     "standard output is one, else headless (a key script or a screen dump\n"
+     "chooses headless); --frontend=window, terminal or headless insists"},
 };
 
 std::vector<OptionSpecs> option_tables() {
     return {kRuntimeOptions,
+            window_option_specs(),
             headless_option_specs(),
             terminal_option_specs(),
             platform::dos_option_specs(),
@@ -68,7 +74,12 @@ bool apply_runtime_option(std::string_view name, const std::string& value, Comma
     else if (name == "info") cl.action = Action::Info;
     else if (name == "trace") cl.run.trace = true;
     else if (name == "general-path") cl.run.general_path = true;
-    else if (name == "free-memory") {
+    else if (name == "frontend") {
+        if (!parse_front_end_name(value, cl.frontend)) {
+            problem = "--frontend is window, terminal, headless or auto";
+            return false;
+        }
+    } else if (name == "free-memory") {
         if (!parse_number(value, number) || number > 0xFFFFFFFFu) {
             problem = "--free-memory takes a number of bytes";
             return false;
@@ -87,6 +98,9 @@ bool apply_runtime_option(std::string_view name, const std::string& value, Comma
 // The front ends and devices parse their options in the --name=VALUE form,
 // in the order in which they share some (--frontend, --mouse).
 bool apply_part_option(const std::string& arg, CommandLine& cl, std::string& problem) {
+    const OptionParse window_option = parse_window_option(arg, cl.window, problem);
+    if (window_option == OptionParse::Bad) return false;
+    if (window_option == OptionParse::Taken) return true;
     const OptionParse terminal_option = parse_terminal_option(arg, cl.terminal, problem);
     if (terminal_option == OptionParse::Bad) return false;
     if (terminal_option == OptionParse::Taken) return true;
@@ -107,7 +121,7 @@ OptionSpecs runtime_option_specs() { return kRuntimeOptions; }
 std::string help_text() {
     std::string text = kUsage;
     for (OptionSpecs table : option_tables()) text += option_help(table);
-    return text;
+    return text + window_keys_help();
 }
 
 bool parse_command_line(const std::vector<std::string_view>& args, CommandLine& cl, std::string& problem) {
@@ -168,20 +182,39 @@ std::unique_ptr<platform::Machine> configured(std::unique_ptr<platform::Machine>
 }  // namespace
 
 std::unique_ptr<platform::Machine> make_machine(const CommandLine& cl) {
+    const HeadlessOptions& h = cl.headless;
+    const bool headless_options = h.keys || h.keys_file || h.dump_screen || h.dump_screen_attrs || h.dump_screen_png;
+    const std::vector<FrontEndKind> candidates =
+        front_end_candidates(cl.frontend, current_host_facts(headless_options));
+    const std::string title = "runvex " + (cl.program ? *cl.program : std::string());
     std::string problem;
-    if (use_terminal(cl.terminal, cl.headless)) {
-        auto machine = make_terminal_machine(cl.terminal, cl.headless, problem);
+    for (FrontEndKind kind : candidates) {
+        std::unique_ptr<platform::Machine> machine;
+        problem.clear();
+        switch (kind) {
+        case FrontEndKind::Window:
+            machine = make_window_machine(cl.window, cl.terminal.blink, cl.terminal.mouse, h, title, problem);
+            break;
+        case FrontEndKind::Terminal:
+            machine = make_terminal_machine(cl.terminal, h, problem);
+            if (machine) allow_move_to_window(*machine, cl.window, cl.terminal.blink, title);
+            break;
+        case FrontEndKind::Headless:
+        case FrontEndKind::Auto:
+            machine = make_headless_machine(h, problem);
+            // parse_command_line checked the script; it changed on disk since.
+            if (!machine && candidates.size() > 1) {
+                std::fprintf(stderr, "runvex: %s\n", problem.c_str());
+                machine = std::make_unique<platform::Machine>();
+            }
+            break;
+        }
         if (machine) return configured(std::move(machine), cl);
-        std::fprintf(stderr, "runvex: %s\n", problem.c_str());
-        if (cl.terminal.forced) return nullptr;
+        // Auto goes on quietly from a window that cannot open to the next.
+        if (candidates.size() == 1 || kind != FrontEndKind::Window)
+            std::fprintf(stderr, "runvex: %s\n", problem.c_str());
     }
-    auto machine = make_headless_machine(cl.headless, problem);
-    if (!machine) {
-        // parse_command_line checked the script; it changed on disk since.
-        std::fprintf(stderr, "runvex: %s\n", problem.c_str());
-        machine = std::make_unique<platform::Machine>();
-    }
-    return configured(std::move(machine), cl);
+    return nullptr;
 }
 
 void finish_run(const CommandLine& cl, platform::Machine& machine, Runtime&) {

@@ -6,9 +6,11 @@
 #include <string_view>
 #include <vector>
 
+#include "host/front_end_choice.h"
 #include "host/headless/headless_options.h"
 #include "host/option_spec.h"
 #include "host/terminal/terminal_options.h"
+#include "host/window/window_options.h"
 #include "platform/dos/dos_options.h"
 #include "platform/machine.h"
 #include "platform/serial/serial_options.h"
@@ -24,6 +26,8 @@ struct CommandLine {
     std::optional<std::string> program;   // launcher file with the program image
     std::optional<std::string> argument;  // the program's command-line string
     RunOptions run;
+    FrontEndKind frontend = FrontEndKind::Auto;  // --frontend=window|terminal|headless|auto
+    WindowOptions window;
     TerminalOptions terminal;
     HeadlessOptions headless;             // front end, keys, dumps, printer, mouse, clock
     platform::DosOptions dos;             // drive folders, the command interpreter
@@ -45,7 +49,8 @@ std::string help_text();
 // --help, --version, --list, --info: prints and returns the exit status.
 int run_action(const CommandLine& cl);
 
-// The machine the program runs on, with the front end the options ask for.
+// The machine the program runs on, with the front end the options ask for
+// (nullptr, with the reason on standard error, when that one cannot open).
 std::unique_ptr<platform::Machine> make_machine(const CommandLine& cl);
 
 // After the run: dumps and front-end clean-up.

@@ -3,6 +3,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/clock/machine_clock.h"
@@ -58,6 +59,24 @@ struct Machine {
     graphics::GraphicsLibrary graphics;
     // Who shows this machine; none in plain tests (no input will ever come).
     std::unique_ptr<FrontEnd> front_end;
+
+    // Set by the host when the front end cannot show graphics modes but
+    // another could take over (a window, for a run on a terminal); returns
+    // nullptr when none opens.
+    std::function<std::unique_ptr<FrontEnd>(Machine&)> open_graphics_front_end;
+
+    // Asked before a graphics mode is entered: true when the display can
+    // show it, after handing the run to a front end that can if need be.
+    // False: the program cannot show graphics on this host.
+    bool prepare_graphics_display() {
+        if (!front_end || front_end->shows_graphics()) return true;
+        if (!open_graphics_front_end) return false;
+        std::unique_ptr<FrontEnd> next = open_graphics_front_end(*this);
+        if (!next) return false;
+        front_end = std::move(next);
+        open_graphics_front_end = nullptr;
+        return true;
+    }
 
     // A polling point of the runtime: the virtual clock steps on, output
     // older than a second goes to its files, the serial lines are looked

@@ -16,6 +16,9 @@ BUILD_PACKAGES+=(musl-tools)
 # asks file(1) which installed files are programs; gzip compresses the man
 # pages it carries.
 BUILD_PACKAGES+=(dpkg-dev file gzip)
+# Build: SDL2 (above) opens the window front end's window too; the window tests
+# close it through Xlib.
+WINDOW_PACKAGES=(libx11-dev)
 # Fuzzing: clang with libFuzzer.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # The style check of changed lines (git clang-format) and clang-tidy.
@@ -28,10 +31,15 @@ TEST_PACKAGES=(python3 imagemagick tmux socat man-db groff-base)
 TEST_PACKAGES+=(sox)
 # python3-pil: a second reader and writer of BMP files for the screen image tests.
 TEST_PACKAGES+=(python3-pil)
+# The window front end's tests: a display server of their own (xvfb), keys and
+# the mouse sent to the window (xdotool), its picture taken (xwd, in x11-apps),
+# the clipboard filled (xclip), a window manager to grant fullscreen (openbox),
+# and the display looked into when a window test fails (xwininfo, xprop in x11-utils).
+WINDOW_TEST_PACKAGES=(xvfb xdotool x11-apps x11-utils xclip openbox)
 
-want=("${BUILD_PACKAGES[@]}" "${FONT_AND_PICTURE_PACKAGES[@]}")
+want=("${BUILD_PACKAGES[@]}" "${FONT_AND_PICTURE_PACKAGES[@]}" "${WINDOW_PACKAGES[@]}")
 if [ "${1:-}" != "--build-only" ]; then
-    want+=("${FUZZ_PACKAGES[@]}" "${TEST_PACKAGES[@]}")
+    want+=("${FUZZ_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WINDOW_TEST_PACKAGES[@]}")
 fi
 
 missing=()

@@ -67,13 +67,7 @@ OptionSpecs headless_option_specs() { return kHeadlessOptions; }
 
 OptionParse parse_headless_option(std::string_view arg, HeadlessOptions& opts, std::string& problem) {
     std::string_view v;
-    if (value_of(arg, "--frontend", v)) {
-        if (v != "headless" && v != "auto") {
-            problem = "the front end '" + std::string(v) + "' is not available in this build";
-            return OptionParse::Bad;
-        }
-        opts.frontend = std::string(v);
-    } else if (value_of(arg, "--keys", v)) {
+    if (value_of(arg, "--keys", v)) {
         opts.keys = std::string(v);
     } else if (value_of(arg, "--keys-file", v)) {
         opts.keys_file = std::string(v);

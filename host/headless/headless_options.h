@@ -12,7 +12,6 @@
 namespace vex::host {
 
 struct HeadlessOptions {
-    std::string frontend = "auto";                 // --frontend=headless|auto
     std::optional<std::string> keys;               // --keys=SCRIPT
     std::optional<std::string> keys_file;          // --keys-file=FILE
     std::optional<std::string> dump_screen;        // --dump-screen=FILE

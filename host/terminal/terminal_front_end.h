@@ -24,6 +24,7 @@ public:
     // keyboard in a loop is made to idle (see note_missed_key_poll).
     bool input_exhausted() const override;
     void flush_output(platform::Machine& machine) override;
+    bool shows_graphics() const override { return false; }
 
     // The terminal back as it was. The program's last screen stays behind
     // on it, as on the PC, up to its last line with text; then what was

@@ -13,24 +13,17 @@
 namespace vex::host {
 
 struct TerminalOptions {
-    bool forced = false;                 // --frontend=terminal
     BlinkMode blink = BlinkMode::Blink;  // --blink=blink|bright
     bool mouse = true;                   // --mouse / --no-mouse
 };
 
 // One command-line argument, looked at before the headless front end's: Taken
-// for --frontend=terminal and --blink; --mouse and --no-mouse are noted but
+// for --blink; --mouse and --no-mouse are noted but
 // left NotMine, since the headless front end takes them too. Bad sets `problem`.
 OptionParse parse_terminal_option(std::string_view arg, TerminalOptions& opts, std::string& problem);
 
 // The options above, for the command line and --help.
 OptionSpecs terminal_option_specs();
-
-// Whether the run shows on the terminal: forced, or --frontend=auto with
-// standard output a terminal, no display that calls for the window front end
-// (which this build does not have, so a display does not count yet) and no
-// option that only the headless front end serves (key scripts, screen dumps).
-bool use_terminal(const TerminalOptions& opts, const HeadlessOptions& headless);
 
 // The machine shown on the terminal, with the console devices the shared
 // options set up (printer, clock); nullptr with `problem` set when there is

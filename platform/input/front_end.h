@@ -25,6 +25,9 @@ public:
 
     // Output is about to wait for the user: write out what is buffered.
     virtual void flush_output(Machine& machine) {}
+
+    // Whether this front end can show a graphics mode (a terminal cannot).
+    virtual bool shows_graphics() const { return true; }
 };
 
 }  // namespace vex::platform

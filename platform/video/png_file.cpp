@@ -37,7 +37,7 @@ bool encode(std::FILE* file, const DisplayPicture& picture, const std::vector<pn
 
 }  // namespace
 
-bool write_picture_png(const DisplayPicture& picture, const std::string& path, std::string& problem) {
+bool write_picture_png(const DisplayPicture& picture, const std::string& path, std::string& problem, bool create_new) {
     if (picture.width <= 0 || picture.height <= 0 ||
         picture.pixels.size() != static_cast<size_t>(picture.width) * picture.height) {
         problem = "no picture to write to " + path;
@@ -53,14 +53,21 @@ bool write_picture_png(const DisplayPicture& picture, const std::string& path, s
     std::vector<png_bytep> rows(static_cast<size_t>(picture.height));
     for (int y = 0; y < picture.height; ++y) rows[y] = rgb.data() + static_cast<size_t>(y) * picture.width * 3;
 
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    // "x": created here, never opened through a name that exists (O_EXCL).
+    std::FILE* file = std::fopen(path.c_str(), create_new ? "wbx" : "wb");
     if (!file) {
-        problem = "cannot write " + path + ": " + std::strerror(errno);
+        const int error = errno;
+        problem = "cannot write " + path + ": " + std::strerror(error);
+        errno = error;
         return false;
     }
     bool ok = encode(file, picture, rows);
     if (std::fclose(file) != 0) ok = false;
-    if (!ok) problem = "cannot write " + path + ": the PNG could not be completed";
+    if (!ok) {
+        problem = "cannot write " + path + ": the PNG could not be completed";
+        // A file made here is not left behind half written.
+        if (create_new) std::remove(path.c_str());
+    }
     return ok;
 }
 

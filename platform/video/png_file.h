@@ -7,7 +7,9 @@
 namespace vex::platform {
 
 // Writes the picture as an 8-bit RGB PNG. False with `problem` set when the
-// file cannot be written.
-bool write_picture_png(const DisplayPicture& picture, const std::string& path, std::string& problem);
+// file cannot be written. With `create_new` a file that exists already (or a
+// link in its place) is left alone: false, with errno EEXIST.
+bool write_picture_png(const DisplayPicture& picture, const std::string& path, std::string& problem,
+                       bool create_new = false);
 
 }  // namespace vex::platform

@@ -7,6 +7,7 @@
 #include "runtime/core/dispatcher.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/runtime.h"
+#include "runtime/sound/sound_statements.h"
 
 namespace vex::console {
 namespace {
@@ -15,8 +16,12 @@ using platform::key_char;
 using platform::key_scan;
 
 // Keys arrive from the host at polling points; look only when none waits.
+// A program that only polls for keys reaches a statement poll seldom (the
+// front end sleeps between its empty polls): a tone ends here on time.
 void fetch_host_keys(Runtime& rt) {
-    if (!rt.machine.keyboard.waiting()) rt.machine.poll_host();
+    if (rt.machine.keyboard.waiting()) return;
+    rt.machine.poll_host();
+    if (rt.sound.tone.remaining > 0) sound::service_tone(rt);
 }
 
 // Nothing queued: let the front end wait for host input.

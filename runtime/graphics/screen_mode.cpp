@@ -127,6 +127,13 @@ void enter_screen_mode(Runtime& rt, int16_t m) {
         runtime_error(rt, kErrModeNotAvailable,
                       "screen mode " + std::to_string(m) + " is not available on this adapter (see --adapter)");
     }
+    // A front end that shows text only (the terminal) hands the run to one
+    // that shows graphics (a window) when it can; otherwise the mode is refused.
+    if (!rt.machine.prepare_graphics_display()) {
+        runtime_error(rt, kErrModeNotAvailable,
+                      "screen mode " + std::to_string(m) +
+                          " needs a display: the terminal shows text mode only, and no window can open");
+    }
     if (m != console::kPixelMode) {
         d.max_colour = 15;
         d.max_palette = row.max_palette;

@@ -70,6 +70,42 @@ TEST(ScreenModeStatement, ModesOnEachAdapter) {
     }
 }
 
+// A front end that shows text only, as the terminal does.
+class TextOnlyFrontEnd final : public platform::FrontEnd {
+public:
+    explicit TextOnlyFrontEnd(bool graphics = false) : graphics_(graphics) {}
+    void poll(platform::Machine&) override {}
+    bool wait_for_input(platform::Machine&) override { return false; }
+    bool input_exhausted() const override { return true; }
+    bool shows_graphics() const override { return graphics_; }
+
+private:
+    bool graphics_;
+};
+
+TEST(ScreenModeStatement, AFrontEndWithoutGraphicsHandsOverOrRefuses) {
+    // No front end to hand over to: the mode is refused with the reason.
+    ConsoleRun alone(in_mode(12, ""), {},
+                     [](platform::Machine& m) { m.front_end = std::make_unique<TextOnlyFrontEnd>(); });
+    EXPECT_EQ(alone.result.error_code, 1023);
+    EXPECT_NE(alone.err.find("needs a display"), std::string::npos) << alone.err;
+    EXPECT_EQ(alone.rt.console.display.screen_mode, 0);
+    EXPECT_FALSE(alone.machine.graphics.active());
+
+    // One that opens: the run goes on there, in the mode, drawing.
+    ConsoleRun moved(in_mode(12, "    pset 0, #10, #20, #14\n"), {}, [](platform::Machine& m) {
+        m.front_end = std::make_unique<TextOnlyFrontEnd>();
+        m.open_graphics_front_end = [](platform::Machine&) -> std::unique_ptr<platform::FrontEnd> {
+            return std::make_unique<TextOnlyFrontEnd>(true);
+        };
+    });
+    ASSERT_EQ(moved.result.error_code, 0) << moved.err;
+    EXPECT_EQ(moved.rt.console.display.screen_mode, 12);
+    EXPECT_TRUE(moved.machine.front_end->shows_graphics());
+    EXPECT_FALSE(moved.machine.open_graphics_front_end);
+    EXPECT_EQ(moved.machine.graphics.get_pixel(10, 20), 14);
+}
+
 TEST(ScreenModeStatement, BackToTextAndTheMenuBarHeight) {
     // Mode 12 under a menu bar: the bar is a cell high and the text area starts on row 2.
     GraphicsRun menu(in_mode(12, ""), lib::Adapter::Vga, [](Runtime& rt) { rt.console.origins.menu_lines = 1; });

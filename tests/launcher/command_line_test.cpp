@@ -70,7 +70,7 @@ TEST(CommandLine, OptionsOfEveryPartArriveThere) {
     const Parsed p = parse({"--frontend", "terminal", "--blink", "bright", "--drive", "d:/tmp", "--no-shell",
                             "--keys", "ab", "--clock=virtual", "--mouse", "APP"});
     ASSERT_TRUE(p.ok) << p.problem;
-    EXPECT_TRUE(p.cl.terminal.forced);
+    EXPECT_EQ(p.cl.frontend, FrontEndKind::Terminal);
     EXPECT_EQ(p.cl.terminal.blink, BlinkMode::BrightBackground);
     EXPECT_EQ(p.cl.dos.drive_dirs['D' - 'A'], "/tmp");
     EXPECT_TRUE(p.cl.dos.no_shell);

@@ -53,7 +53,7 @@ TEST(Completion, OffersOptionsValuesAndFilesWhereEachBelongs) {
         {{"runvex", "--dump-screen-p"}, {"--dump-screen-png="}},
         {{"runvex", "--tr"}, {"--trace"}},
         {{"runvex", "-"}, {}},  // checked below: every option
-        {{"runvex", "--frontend", "=", ""}, {"headless", "terminal"}},
+        {{"runvex", "--frontend", "=", ""}, {"auto", "headless", "terminal", "window"}},
         {{"runvex", "--frontend", "=", "t"}, {"terminal"}},
         {{"runvex", "--mirror", ""}, {"off"}},
         {{"runvex", "--keys-file", "=", "no"}, {"notes.txt"}},

@@ -285,6 +285,23 @@ TEST(ToneInAKeyWait, EndsOnTimeWhileTheProgramWaitsForAKey) {
     EXPECT_NEAR(static_cast<double>(spans[0].end), static_cast<double>(sample_at_ms(ms_of_tick(10) + 1)), 45);
 }
 
+TEST(ToneInAKeyWait, EndsOnTimeWhileTheProgramPollsTheKeyFunction) {
+    // A loop of key-function polls reaches a statement poll only every few
+    // thousand statements: the polls themselves end the tone.
+    const std::string dir = make_temp_dir();
+    const std::string exe = assemble_to(dir, "POLL.EXE",
+                                        ".string k\n    tone #440, #9\nwait:\n    let inkey(), s:k\n"
+                                        "    jifv {ti0 = eq s:k, #\"\"} ti0, done\n    jmp wait\ndone:\n    end\n");
+    const auto run = run_process("cd " + shell_quote(dir) + " && " +
+                                 runvex("--clock=virtual --keys='{Wait 3000}x' --audio-out=out.wav", exe));
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    const WavFile w = read_wav16(dir + "/out.wav");
+    ASSERT_TRUE(w.ok) << w.problem;
+    const auto spans = sounding_spans(w.samples);
+    ASSERT_EQ(spans.size(), 1u);
+    EXPECT_NEAR(static_cast<double>(spans[0].end), static_cast<double>(sample_at_ms(ms_of_tick(10) + 1)), 45);
+}
+
 }  // namespace
 }  // namespace vex::test
 

@@ -1,0 +1,394 @@
+#include "host/window/window_front_end.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+
+#include "host/window/screenshot.h"
+#include "host/window/window_keys.h"
+#include "platform/machine.h"
+
+namespace vex::host {
+namespace {
+
+// A frame every 16 ms at most: about 60 a second.
+constexpr uint64_t kFrameUs = 16000;
+// The VGA's text mode runs at 70 frames a second; the cursor changes phase
+// every 8 frames, blinking text every 16.
+constexpr uint64_t kCursorPhaseUs = 8 * 1000000 / 70;
+constexpr uint64_t kBlinkPhaseUs = 16 * 1000000 / 70;
+// A press lasts until the program has read the mouse once, or this long.
+constexpr uint64_t kPressMaxUs = 500000;
+// A program that finds no key this many times in a row over this long,
+// with its screen unchanged, is waiting: each further empty poll sleeps
+// (until an event comes) for kIdleSleepMs, and after a second of that for
+// kLongIdleSleepMs: an event ends the sleep at once, so only a wait that
+// nothing ends is longer, and an idle window wakes about a hundred times a
+// second instead of a thousand.
+constexpr uint32_t kIdleMisses = 100;
+constexpr uint64_t kIdleAfterUs = 20000;
+constexpr int kIdleSleepMs = 1;
+constexpr uint64_t kLongIdleAfterUs = 1000000;
+constexpr int kLongIdleSleepMs = 10;
+// How long a key wait sleeps at most before the runtime looks at breaks again.
+constexpr int kWaitSliceMs = 100;
+// The key value that stands for Ctrl-C when a break must end a wait.
+constexpr uint16_t kCtrlC = 0x2E03;
+constexpr Size kTextPicture{720, 400};
+
+}  // namespace
+
+WindowFrontEnd::WindowFrontEnd(const WindowOptions& opts, BlinkMode blink) : opts_(opts), blink_(blink) {}
+
+std::unique_ptr<WindowFrontEnd> WindowFrontEnd::open(const WindowOptions& opts, BlinkMode blink,
+                                                     const std::string& title, std::string& problem) {
+    // Ctrl-C in the starting terminal and SIGTERM stay the runtime's.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The desktop's compositor may not dim or close a program that waits for keys.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, opts.filter == Filter::Linear ? "linear" : "nearest");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        problem = std::string("no window can open: ") + SDL_GetError();
+        return nullptr;
+    }
+    std::unique_ptr<WindowFrontEnd> w(new WindowFrontEnd(opts, blink));
+    SDL_Rect usable{};
+    Size desktop{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) desktop = {usable.w, usable.h};
+    const Size size = initial_window_size(kTextPicture, opts.aspect, opts.scale, desktop);
+    // Hidden until the renderer is there: making one may build the window
+    // anew (for OpenGL), and the desktop should see only the final one.
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+    if (opts.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    w->window_ =
+        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height, flags);
+    w->sized_for_ = size;
+    if (!w->window_) {
+        problem = std::string("no window can open: ") + SDL_GetError();
+        return nullptr;
+    }
+    w->renderer_ = SDL_CreateRenderer(w->window_, -1, 0);
+    if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!w->renderer_) {
+        problem = std::string("the window cannot draw: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_ShowWindow(w->window_);
+    SDL_StartTextInput();
+    w->start_us_ = w->now_us();
+    return w;
+}
+
+WindowFrontEnd::~WindowFrontEnd() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) {
+        SDL_StopTextInput();
+        SDL_DestroyWindow(window_);
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // The last user of SDL lets it go entirely: the desktop bus connection it
+    // opened for the video subsystem is only closed then.
+    if (SDL_WasInit(0) == 0) SDL_Quit();
+}
+
+uint64_t WindowFrontEnd::now_us() const {
+    using namespace std::chrono;
+    return static_cast<uint64_t>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void WindowFrontEnd::take_events(platform::Machine& m) {
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) handle(m, ev);
+    if (held_release_) {
+        const uint64_t program_reads = m.mouse.state_reads() - own_state_reads_;
+        if (program_reads != press_reads_ || now_us() - press_us_ >= kPressMaxUs) release_held_buttons(m);
+    }
+    feeder_.deliver(m.keyboard);
+}
+
+void WindowFrontEnd::handle(platform::Machine& m, const SDL_Event& ev) {
+    switch (ev.type) {
+    case SDL_QUIT:
+        // Closing the window ends the program as Ctrl-Break does: through
+        // the shutdown, every file closed.
+        if (m.break_signal.load() == 0) m.break_signal.store(SIGINT);
+        break;
+    case SDL_WINDOWEVENT:
+        if (ev.window.event == SDL_WINDOWEVENT_CLOSE && m.break_signal.load() == 0) m.break_signal.store(SIGINT);
+        dirty_ = true;
+        break;
+    case SDL_KEYDOWN: key_down(m, ev.key); break;
+    case SDL_TEXTINPUT:
+        if (!drop_text_) {
+            for (uint16_t k : keys_for_text(ev.text.text, text_scan_)) feeder_.type(k);
+        }
+        text_scan_ = 0;
+        break;
+    case SDL_MOUSEMOTION: mouse_moved(m, ev.motion.x, ev.motion.y); break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        mouse_moved(m, ev.button.x, ev.button.y);
+        mouse_button(m, ev.button);
+        break;
+    default: break;
+    }
+}
+
+void WindowFrontEnd::key_down(platform::Machine& m, const SDL_KeyboardEvent& ev) {
+    using Action = KeyDecision::Action;
+    const KeyDecision d = decide_key(ev.keysym.scancode, ev.keysym.mod);
+    drop_text_ = d.action != Action::Text;
+    text_scan_ = d.action == Action::Text ? d.scan : 0;
+    switch (d.action) {
+    case Action::Key: feeder_.type(d.key); break;
+    case Action::Break: m.break_signal.store(SIGINT); break;
+    case Action::ToggleFullscreen:
+        if (!ev.repeat) toggle_fullscreen();
+        break;
+    case Action::Screenshot:
+        if (!ev.repeat) screenshot();
+        break;
+    case Action::Paste:
+        if (!ev.repeat) paste_clipboard();
+        break;
+    case Action::Text:
+    case Action::None: break;
+    }
+}
+
+Rect WindowFrontEnd::placement() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return picture_placement(texture_size_.width ? texture_size_ : kTextPicture, {w, h}, opts_.aspect, opts_.fit);
+}
+
+void WindowFrontEnd::mouse_moved(platform::Machine& m, int x, int y) {
+    // Events come in window units; the picture is placed in output pixels.
+    int ww = 0, wh = 0, ow = 0, oh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    if (ww > 0 && wh > 0) {
+        x = static_cast<int>(static_cast<long long>(x) * ow / ww);
+        y = static_cast<int>(static_cast<long long>(y) * oh / wh);
+    }
+    const Size picture = texture_size_.width ? texture_size_ : kTextPicture;
+    const Point units = mouse_units(picture_point({x, y}, placement(), picture), picture);
+    m.mouse.move_to(units.x, units.y);
+}
+
+void WindowFrontEnd::mouse_button(platform::Machine& m, const SDL_MouseButtonEvent& ev) {
+    uint16_t bit = 0;
+    if (ev.button == SDL_BUTTON_LEFT) bit = 1;
+    else if (ev.button == SDL_BUTTON_RIGHT) bit = 2;
+    else if (ev.button == SDL_BUTTON_MIDDLE) {
+        if (ev.type == SDL_MOUSEBUTTONDOWN) paste_clipboard();
+        return;
+    }
+    if (!bit) return;
+    const uint64_t program_reads = m.mouse.state_reads() - own_state_reads_;
+    if (ev.type == SDL_MOUSEBUTTONDOWN) {
+        release_held_buttons(m);
+        m.mouse.set_buttons(static_cast<uint16_t>(m.mouse.buttons() | bit));
+        press_reads_ = program_reads;
+        press_us_ = now_us();
+    } else if (program_reads == press_reads_ && now_us() - press_us_ < kPressMaxUs) {
+        // A click faster than the program looks: let go once it has seen it.
+        held_release_ = static_cast<uint16_t>(held_release_ | bit);
+    } else {
+        m.mouse.set_buttons(static_cast<uint16_t>(m.mouse.buttons() & ~bit));
+    }
+}
+
+void WindowFrontEnd::release_held_buttons(platform::Machine& m) {
+    if (!held_release_) return;
+    m.mouse.set_buttons(static_cast<uint16_t>(m.mouse.buttons() & ~held_release_));
+    held_release_ = 0;
+}
+
+void WindowFrontEnd::paste_clipboard() {
+    if (!SDL_HasClipboardText()) return;
+    char* text = SDL_GetClipboardText();
+    if (!text) return;
+    feeder_.paste(keys_for_paste(text));
+    SDL_free(text);
+}
+
+void WindowFrontEnd::toggle_fullscreen() {
+    const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    dirty_ = true;
+}
+
+void WindowFrontEnd::follow_picture_size(Size picture) {
+    if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (!(Size{w, h} == sized_for_)) return;
+    SDL_Rect usable{};
+    Size desktop{};
+    if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window_), &usable) == 0) desktop = {usable.w, usable.h};
+    const Size want = initial_window_size(picture, opts_.aspect, opts_.scale, desktop);
+    if (want == sized_for_) return;
+    SDL_SetWindowSize(window_, want.width, want.height);
+    sized_for_ = want;
+    dirty_ = true;
+}
+
+void WindowFrontEnd::screenshot() {
+    if (picture_.pixels.empty()) return;
+    std::string problem;
+    const std::string name = write_screenshot(picture_, problem);
+    if (name.empty()) std::fprintf(stderr, "runvex: no screenshot: %s\n", problem.c_str());
+    else std::fprintf(stderr, "runvex: screenshot %s\n", name.c_str());
+}
+
+void WindowFrontEnd::update_host_cursor(platform::Machine& m) {
+    // Over the screen the mouse driver draws its own pointer.
+    bool show = true;
+    if (m.mouse.pointer_visible() && (SDL_GetMouseFocus() == window_)) {
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        int ww = 0, wh = 0, ow = 0, oh = 0;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+        if (ww > 0 && wh > 0) {
+            x = static_cast<int>(static_cast<long long>(x) * ow / ww);
+            y = static_cast<int>(static_cast<long long>(y) * oh / wh);
+        }
+        const Rect r = placement();
+        show = !(x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height);
+    }
+    if (show != host_cursor_shown_) {
+        SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+        host_cursor_shown_ = show;
+    }
+}
+
+platform::PictureOptions WindowFrontEnd::picture_options() const {
+    const uint64_t t = now_us() - start_us_;
+    platform::PictureOptions o;
+    o.bright_background = blink_ == BlinkMode::BrightBackground;
+    o.blink_visible = (t / kBlinkPhaseUs) % 2 == 0;
+    o.cursor_visible = (t / kCursorPhaseUs) % 2 == 0;
+    return o;
+}
+
+bool WindowFrontEnd::screen_blinks(const platform::Machine& m) {
+    const uint64_t generation = platform::display_generation(m);
+    if (generation == blink_generation_) return blinks_;
+    blink_generation_ = generation;
+    const platform::TextScreen& s = m.screen;
+    blinks_ = !s.cursor_hidden() && s.cursor_row() >= 0 && s.cursor_row() < platform::TextScreen::kRows &&
+              s.cursor_column() >= 0 && s.cursor_column() < platform::TextScreen::kColumns;
+    if (blink_ != BlinkMode::BrightBackground) {
+        for (int r = 0; r < platform::TextScreen::kRows && !blinks_; ++r) {
+            for (int c = 0; c < platform::TextScreen::kColumns && !blinks_; ++c)
+                blinks_ = (s.cell(r, c).attr & 0x80) != 0;
+        }
+    }
+    return blinks_;
+}
+
+int WindowFrontEnd::ms_to_next_blink() const {
+    const uint64_t t = now_us() - start_us_;
+    const uint64_t next = std::min(kCursorPhaseUs - t % kCursorPhaseUs, kBlinkPhaseUs - t % kBlinkPhaseUs);
+    return static_cast<int>(next / 1000) + 1;
+}
+
+void WindowFrontEnd::present(platform::Machine& m, bool now) {
+    update_host_cursor(m);
+    const platform::PictureOptions o = picture_options();
+    const uint64_t generation = platform::display_generation(m);
+    if (generation != presented_generation_) dirty_ = true;
+    else if ((o.blink_visible != presented_options_.blink_visible ||
+              o.cursor_visible != presented_options_.cursor_visible) &&
+             screen_blinks(m)) {
+        dirty_ = true;
+    }
+    if (!dirty_) return;
+    const uint64_t t = now_us();
+    if (!now && t - last_present_us_ < kFrameUs) return;
+    platform::render_display(m, o, picture_);
+    const Size size{picture_.width, picture_.height};
+    if (size.width <= 0 || size.height <= 0 ||
+        picture_.pixels.size() != static_cast<size_t>(size.width) * static_cast<size_t>(size.height)) {
+        return;
+    }
+    if (!texture_ || !(size == texture_size_)) {
+        if (texture_) SDL_DestroyTexture(texture_);
+        texture_ =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, size.width, size.height);
+        follow_picture_size(size);
+        texture_size_ = size;
+        if (!texture_) return;
+    }
+    SDL_UpdateTexture(texture_, nullptr, picture_.pixels.data(), size.width * 4);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    const Rect r = placement();
+    const SDL_Rect dst{r.x, r.y, r.width, r.height};
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    SDL_RenderPresent(renderer_);
+    presented_generation_ = generation;
+    presented_options_ = o;
+    last_present_us_ = t;
+    dirty_ = false;
+}
+
+void WindowFrontEnd::poll(platform::Machine& m) {
+    machine_ = &m;
+    take_events(m);
+    if (m.keyboard.waiting()) missed_polls_ = 0;
+    present(m, false);
+}
+
+bool WindowFrontEnd::wait_for_input(platform::Machine& m) {
+    machine_ = &m;
+    missed_polls_ = 0;
+    take_events(m);
+    present(m, true);
+    if (m.break_signal.load() == 0 && !m.keyboard.waiting()) {
+        // The wait ends by the machine's next wake moment too (a tone's end,
+        // the audio device's next feed), as on the terminal.
+        const int slice = screen_blinks(m) ? std::min(kWaitSliceMs, ms_to_next_blink()) : kWaitSliceMs;
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(m.clock.ms_until_wake(static_cast<uint64_t>(slice))));
+        take_events(m);
+        present(m, true);
+    }
+    // The run ends at the next polling point; a wait that only reads a key
+    // (the one after a runtime error) gets one to end on.
+    if (m.break_signal.load() != 0 && !m.keyboard.waiting()) m.keyboard.push(kCtrlC);
+    return true;
+}
+
+void WindowFrontEnd::note_missed_key_poll() const {
+    // A break ends the run at the next polling point, thousands of statements
+    // on: they must not sleep.
+    if (!machine_ || machine_->break_signal.load() != 0) return;
+    const uint64_t now = now_us();
+    const uint64_t generation = platform::display_generation(*machine_);
+    if (missed_polls_ == 0 || generation != missed_generation_) {
+        missed_polls_ = 0;
+        missed_since_us_ = now;
+        missed_generation_ = generation;
+    }
+    ++missed_polls_;
+    const uint64_t idle_us = now - missed_since_us_;
+    if (missed_polls_ < kIdleMisses || idle_us < kIdleAfterUs) return;
+    const int sleep_ms = idle_us < kLongIdleAfterUs ? kIdleSleepMs : kLongIdleSleepMs;
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(machine_->clock.ms_until_wake(static_cast<uint64_t>(sleep_ms))));
+}
+
+bool WindowFrontEnd::input_exhausted() const {
+    note_missed_key_poll();
+    return false;
+}
+
+void WindowFrontEnd::flush_output(platform::Machine& m) {
+    machine_ = &m;
+    present(m, true);
+}
+
+}  // namespace vex::host

@@ -1,0 +1,103 @@
+// The window front end: the display's picture in an SDL window, scaled with
+// the monitor's aspect, with the PC keyboard, the mouse, paste, fullscreen
+// and screenshots.
+//
+// Only the video subsystem of SDL is this front end's. Sound opens SDL's
+// audio subsystem on its own (SDL_InitSubSystem(SDL_INIT_AUDIO) counts its
+// users), so it plays the same whichever front end shows the run.
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "host/terminal/screen_painter.h"
+#include "host/window/key_feeder.h"
+#include "host/window/window_geometry.h"
+#include "host/window/window_options.h"
+#include "platform/input/front_end.h"
+#include "platform/video/display_picture.h"
+
+namespace vex::host {
+
+class WindowFrontEnd final : public platform::FrontEnd {
+public:
+    // A window on the display; nullptr with `problem` set when none opens.
+    static std::unique_ptr<WindowFrontEnd> open(const WindowOptions& opts, BlinkMode blink, const std::string& title,
+                                                std::string& problem);
+    ~WindowFrontEnd() override;
+    WindowFrontEnd(const WindowFrontEnd&) = delete;
+    WindowFrontEnd& operator=(const WindowFrontEnd&) = delete;
+
+    void poll(platform::Machine& machine) override;
+    bool wait_for_input(platform::Machine& machine) override;
+    // Never: the user can always type. A program that keeps asking for a
+    // key and finds none is made to sleep here between its polls.
+    bool input_exhausted() const override;
+    void flush_output(platform::Machine& machine) override;
+
+private:
+    WindowFrontEnd(const WindowOptions& opts, BlinkMode blink);
+
+    uint64_t now_us() const;
+    void take_events(platform::Machine& m);
+    void handle(platform::Machine& m, const SDL_Event& ev);
+    void key_down(platform::Machine& m, const SDL_KeyboardEvent& ev);
+    void mouse_moved(platform::Machine& m, int x, int y);
+    void mouse_button(platform::Machine& m, const SDL_MouseButtonEvent& ev);
+    void release_held_buttons(platform::Machine& m);
+    void paste_clipboard();
+    void toggle_fullscreen();
+    void screenshot();
+    void update_host_cursor(platform::Machine& m);
+    // A new screen mode: the window takes the size it would have opened at
+    // for it, unless the user resized it or it is fullscreen.
+    void follow_picture_size(Size picture);
+    // Draws the picture if anything changed: at most about 60 times a second
+    // unless `now`.
+    void present(platform::Machine& m, bool now);
+    platform::PictureOptions picture_options() const;
+    Rect placement() const;
+    // Milliseconds until the blinking text or cursor changes phase.
+    int ms_to_next_blink() const;
+    // Whether the screen holds anything the blink phases change: learnt
+    // again only when the screen changed.
+    bool screen_blinks(const platform::Machine& m);
+    void note_missed_key_poll() const;
+
+    WindowOptions opts_;
+    BlinkMode blink_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    Size texture_size_{};
+    Size sized_for_{};  // the window size this front end set last
+    platform::DisplayPicture picture_;
+    KeyFeeder feeder_;
+
+    uint64_t start_us_ = 0;
+    uint64_t last_present_us_ = 0;
+    uint64_t presented_generation_ = ~uint64_t{0};
+    platform::PictureOptions presented_options_{};
+    bool dirty_ = true;
+    uint64_t blink_generation_ = ~uint64_t{0};
+    bool blinks_ = true;
+
+    // The text event that follows a key press brings its character; after a
+    // press the program got as a key, the text it also typed is dropped.
+    bool drop_text_ = false;
+    uint8_t text_scan_ = 0;
+
+    bool host_cursor_shown_ = true;
+    uint64_t own_state_reads_ = 0;
+    uint16_t held_release_ = 0;  // buttons let go before the program saw them pressed
+    uint64_t press_reads_ = 0, press_us_ = 0;
+
+    platform::Machine* machine_ = nullptr;
+    mutable uint32_t missed_polls_ = 0;
+    mutable uint64_t missed_since_us_ = 0;
+    mutable uint64_t missed_generation_ = 0;
+};
+
+}  // namespace vex::host
