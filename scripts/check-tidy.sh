@@ -4,15 +4,19 @@
 # JOBS sets how many files are checked at once (default: the processors).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build-tidy -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DVEX_TESTS=OFF >/dev/null
+# It reads the compile commands of the release build (the one scripts/test.sh
+# has just made, so CI builds nothing twice); BUILD_DIR names another.
+build=${BUILD_DIR:-build}
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 # The generated sources (launcher bytes, fonts) must exist before they are read.
-cmake --build build-tidy -j"${JOBS:-$(nproc)}" --target vex >/dev/null
-log=build-tidy/clang-tidy.log
-run-clang-tidy -p build-tidy -j "${JOBS:-$(nproc)}" -quiet '/(runtime|platform|host|tools)/' >"$log" 2>&1 || true
+cmake --build "$build" -j"${JOBS:-$(nproc)}" --target vex >/dev/null
+log=$build/clang-tidy.log
+# Only the sources of the tree's own folders, not the tests of the same names.
+run-clang-tidy -p "$build" -j "${JOBS:-$(nproc)}" -quiet "^$PWD/(runtime|platform|host|tools)/" >"$log" 2>&1 || true
 findings=$(sed 's/\x1b\[[0-9;]*m//g' "$log" | grep -E ': (warning|error):' | sort -u || true)
 if [ -n "$findings" ]; then
     echo "$findings"
     echo "check-tidy: $(echo "$findings" | wc -l) findings (the whole output is in $log)"
     exit 1
 fi
-echo "check-tidy: no findings in $(grep -c '"file"' build-tidy/compile_commands.json) files"
+echo "check-tidy: no findings in $(grep -cE "\"file\": \"$PWD/(runtime|platform|host|tools)/" "$build/compile_commands.json") files"
