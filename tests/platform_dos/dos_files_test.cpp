@@ -160,9 +160,11 @@ TEST_F(FilesFixture, OpenErrors) {
     EXPECT_EQ(open("FIFO", kOpenRead), -5);  // refused, not waited on
     test::write_file(dir + "/RO.TXT", "r");
     chmod((dir + "/RO.TXT").c_str(), 0444);
-    if (geteuid() != 0) {
-        EXPECT_EQ(open("RO.TXT", kOpenWrite), -5);
-    }
+    // Refused for whoever runs, root included: the permission bits decide.
+    EXPECT_EQ(open("RO.TXT", kOpenWrite), -5);
+    EXPECT_EQ(open("RO.TXT", kOpenReadWrite), -5);
+    EXPECT_EQ(open("RO.TXT", kOpenWrite | kOpenCreate | kOpenTruncate), -5);
+    EXPECT_EQ(test::read_file(dir + "/RO.TXT"), "r");
     int opened = 0;
     while (open("MANY.TXT", kOpenRead | kOpenCreate) > 0) ++opened;
     EXPECT_EQ(opened, FileTable::kMaxHandles);

@@ -103,12 +103,21 @@ TEST(SerialPty, BurstFarLargerThanTheBufferArrivesWhole) {
     EXPECT_NE(run.err().find("runvex: COM1 is /dev/pts/"), std::string::npos) << run.err();
     Stream peer = open_tty(dir + "/com1");
     ASSERT_TRUE(peer.ok());
-    // The greeting reaches the peer only if it held the pty in time (bytes
-    // sent while nobody does are dropped); the status answer always does.
+    // The greeting reaches the peer whole, in part or not at all, as the
+    // peer held the pty in time (bytes sent while nobody does are dropped);
+    // the status answer always comes after it.
     ASSERT_TRUE(peer.write_all("?"));
-    std::string answer = peer.read_n(6);
-    if (answer == "READY\n") answer = peer.read_n(6);
-    EXPECT_EQ(answer, " 176 \n");  // CTS, DSR and carrier: someone is there
+    const std::string status = " 176 \n";  // CTS, DSR and carrier: someone is there
+    std::string answer;
+    while (answer.size() < status.size() + 6 && answer.find(status) == std::string::npos) {
+        const std::string more = peer.read_n(1);
+        if (more.empty()) break;
+        answer += more;
+    }
+    ASSERT_GE(answer.size(), status.size()) << answer;
+    EXPECT_EQ(answer.substr(answer.size() - status.size()), status);
+    const std::string greeting = answer.substr(0, answer.size() - status.size());
+    EXPECT_EQ(std::string("READY\n").substr(6 - greeting.size()), greeting);
 
     termios t {};
     ASSERT_EQ(tcgetattr(peer.fd(), &t), 0);
