@@ -145,6 +145,56 @@ TEST(Dialog, TabMovesTheFocusOnTheScreen) {
     }
 }
 
+// Templates that ask for more than the tables hold: lines past the 51st item
+// and a count past the array's end are left out, items past the screen's
+// edge are cut at it, and nothing is written outside the screen.
+TEST(Dialog, TemplatesLargerThanTheTablesOrTheScreenAreCut) {
+    const std::string many =
+        ".string r1 r2\n.array string t\n.int i\n"
+        "    dim as:t, #60\n"
+        "    let #\"ok,1,1,6,3,1,OK\", as:t[#0]\n"
+        "    for #1, #59, #1, i:i, built\n"
+        "    let #\"ltext,1,5,3,1,9,x\", as:t[i:i]\n"
+        "    next\n"
+        "built:\n"
+        "    let #\"pushbutton,10,1,6,3,2,Never\", as:t[#60]\n"
+        "    dialog as:t[#0], #500, #10, #3, #28, #11, #\"Many\"\n"
+        "    let dialogitem(#1), s:r1\n    let dialogitem(#2), s:r2\n    end\n";
+    UiRun run(many, "{WaitText Many}{Enter}");
+    ASSERT_EQ(run.result.error_code, 0) << run.err;
+    EXPECT_EQ(run.rt.ui.dialog.item_count, 51);
+    EXPECT_EQ(run.string(1), "1");
+    EXPECT_EQ(run.string(2), "");  // the 62nd line made no item
+    EXPECT_EQ(run.rt.ui.controls.in_use, 0);
+
+    // The box at columns 40..78; Wide from column 71 is cut to end in column
+    // 79, the screen's last; Far starts past the screen and shows nothing.
+    const std::string edge =
+        ".string r1\n.array string t\n"
+        "    dim as:t, #2\n"
+        "    let #\"ok,1,1,6,3,1,OK\", as:t[#0]\n"
+        "    let #\"pushbutton,30,1,20,3,3,Wide\", as:t[#1]\n"
+        "    let #\"pushbutton,60,30,9,3,4,Far\", as:t[#2]\n"
+        "    dialog as:t[#0], #3, #40, #5, #36, #10, #\"Cut\"\n    end\n";
+    UiRun open(edge, "{WaitText Cut}");
+    const auto& slots = open.rt.ui.controls.slots;
+    EXPECT_EQ(slots[1].x, 71);
+    EXPECT_EQ(slots[1].width, 9);
+    EXPECT_EQ(slots[2].x, 80);
+    EXPECT_EQ(slots[2].y, 25);
+    EXPECT_LE(slots[2].width, 0);
+    EXPECT_LE(slots[2].height, 0);
+    std::string shown;
+    for (int r = 7; r <= 9; ++r) {
+        for (int c = 70; c < 80; ++c) shown += platform::glyph_utf8(open.machine.screen.cell(r, c).ch);
+        shown += "\n";
+    }
+    EXPECT_EQ(shown,
+              " ┌───────┐\n"
+              " │ Wide  │\n"
+              " └───────┘\n");
+}
+
 TEST(Dialog, RadioGroupsFollowConsecutiveIds) {
     UiRun run(windows_program("dialogs.vas"), "{WaitText Form}{Tab}{Tab}{Tab}{Tab} ", "form");
     const auto& items = run.rt.ui.dialog.items;
