@@ -65,6 +65,37 @@ TEST(MessageBox, WhichButtonEndedIt) {
     }
 }
 
+// A message box in window 1 (origin column 9, row 1, bounds 69 and 22)
+// under the menu bar: the box moves by the origin and the bar's line; the
+// bar sleeps while it runs and wakes after.
+TEST(MessageBox, InAWindowBelowTheMenuBar) {
+    const std::string source =
+        ".string r1 k\n"
+        "    menubar #\"&File\", #\"\", #\"\", #\"\", #\"\", #\"\", #32001, #32001, #32001, #32001, #\"\"\n"
+        "    menuitem #1, #\"&Open\", #79\n"
+        "    wopen #1, #0, #15, #1, #10, #2, #60, #22\n"
+        "    wselect #1\n"
+        "    msgbox #\"Hi\", #\"T\", #0\n"
+        "    let dialogitem(#1), s:r1\n"
+        "wait:\n    let inkey(), s:k\n    jifv {ti0 = eq s:k, #\"\"} ti0, got\n    jmp wait\ngot:\n    end\n";
+    UiRun open(source, "{WaitText T}");
+    // The frame over columns 27..61 and rows 8..21, the title 16 cells in.
+    const platform::TextScreen& s = open.machine.screen;
+    EXPECT_EQ(s.cell(8, 27).ch, 218);
+    EXPECT_EQ(s.cell(8, 61).ch, 191);
+    EXPECT_EQ(s.cell(21, 27).ch, 192);
+    EXPECT_EQ(s.cell(8, 43).ch, 'T');
+    // The message: inner corner (28, 9) + (5, 2), one cell in, one row down.
+    EXPECT_EQ(s.cell(12, 34).ch, 'H');
+    EXPECT_EQ(s.cell(18, 43).ch, 'O');  // Ok at (39, 17), focused: its caption upper-cased
+    EXPECT_FALSE(open.rt.ui.menu.active);
+
+    UiRun chosen(source, "{WaitText T}{F10}{Enter}{F10}{Enter}");
+    ASSERT_EQ(chosen.result.error_code, 0) << chosen.err;
+    EXPECT_EQ(chosen.string(1), "1");
+    EXPECT_EQ(chosen.string(2), "O");  // the second F10 opened the bar again
+}
+
 }  // namespace
 }  // namespace vex::test
 
@@ -193,6 +224,44 @@ TEST(Dialog, TemplatesLargerThanTheTablesOrTheScreenAreCut) {
               " ┌───────┐\n"
               " │ Wide  │\n"
               " └───────┘\n");
+}
+
+// The field editor on a field of six visible cells (width 8): what it keeps,
+// what the field shows and where the cursor stands while the dialog waits.
+TEST(Dialog, TheFieldEditorScrollsInsertsAndDeletes) {
+    const std::string source =
+        ".string r1\n.array string t\n"
+        "    dim as:t, #1\n"
+        "    let #\"edit,1,1,8,3,20,\", as:t[#0]\n"
+        "    let #\"ok,12,1,6,3,1,OK\", as:t[#1]\n"
+        "    dialog as:t[#0], #2, #10, #3, #20, #6, #\"Ed\"\n    end\n";
+    const struct Case {
+        std::string keys, text, shown;
+        int cursor;  // the column of the hardware cursor
+    } cases[] = {
+        {"abc", "abc", "abc   ", 16},
+        // The text scrolls once the cursor reaches the sixth cell.
+        {"abcdefghij", "abcdefghij", "fghij ", 18},
+        // Left at the first cell scrolls back.
+        {"abcdefghij{Left}{Left}{Left}{Left}{Left}{Left}", "abcdefghij", "efghij", 13},
+        {"abc{Backspace}{Backspace}x", "ax", "ax    ", 15},
+        {"{Backspace}{Left}a", "a", "a     ", 14},
+        // Right at the end types a space.
+        {"ab{Right}{Right}c", "ab  c", "ab  c ", 18},
+        {"abc{Left}{Left}{Del}", "ac", "ac    ", 14},
+        {"abc{Left}{Del}", "ab", "ab    ", 15},
+        // 80 characters at most.
+        {std::string(85, 'x'), std::string(80, 'x'), "xxxxx ", 18},
+    };
+    for (const Case& c : cases) {
+        UiRun run(source, "{WaitText Ed}" + c.keys);
+        EXPECT_EQ(run.rt.ui.dialog.texts[0].text, c.text) << c.keys;
+        std::string shown;
+        for (int col = 13; col < 19; ++col) shown += static_cast<char>(run.machine.screen.cell(6, col).ch);
+        EXPECT_EQ(shown, c.shown) << c.keys;
+        EXPECT_EQ(run.machine.screen.cursor_row(), 6) << c.keys;
+        EXPECT_EQ(run.machine.screen.cursor_column(), c.cursor) << c.keys;
+    }
 }
 
 TEST(Dialog, RadioGroupsFollowConsecutiveIds) {
