@@ -366,6 +366,82 @@ TEST_F(WindowTest, ClickAtACellGivesItsDriverPosition) {
     EXPECT_EQ(dump.substr(0, expected.size()), expected) << dump;
 }
 
+// Centre of the text cell at 0-based column c, row r, in a window of
+// --aspect=square --scale=2 (cells of 9 by 16 pixels, doubled).
+std::string cell_point(int c, int r) {
+    return std::to_string((c * 9 + 4) * 2) + " " + std::to_string((r * 16 + 8) * 2);
+}
+
+TEST_F(WindowTest, TheMenuBarAndButtonsByKeysAndMouseAsHeadless) {
+    const std::string exe = program("windows/menu");
+    const auto driver_at = [](int c, int r) {
+        return "{Mouse " + std::to_string(c * 8 + 3) + " " + std::to_string(r * 8 + 3) + "}{Click}";
+    };
+    // The bar is drawn once the mouse is reset: its grey in the first cell row.
+    const auto bar_shown = [](const Picture& p) { return p.width == 1440 && p.at(700, 16) != 0; };
+    const struct Case {
+        std::string xdotool_keys;
+        // Clicks at cells, one after another, each once the cell shows
+        // something other than black (a drop-down's grey) when asked.
+        std::vector<std::pair<int, int>> clicks;
+        std::vector<bool> wait_for_grey;
+        std::string script, chosen;
+    } cases[] = {
+        // F10, Down past the separator to Save, Down past the disabled item to Exit.
+        {"F10 Down Down Return", {}, {}, "{F10}{Down}{Down}{Enter}", "chose X"},
+        // The title Edit, then Paste in its drop-down.
+        {"", {{6, 0}, {7, 2}}, {false, true}, driver_at(6, 0) + "{Wait 50}" + driver_at(7, 2), "chose P"},
+        // The Quit button.
+        {"", {{62, 20}}, {false}, driver_at(62, 20), "chose Q"},
+    };
+    for (const Case& c : cases) {
+        // The mouse is reset before "ready": a click before it would be lost.
+        headless(exe, "{WaitText ready}" + c.script, "--dump-screen=" + dir_ + "/headless.txt");
+        const std::string expected = read_file(dir_ + "/headless.txt");
+        ASSERT_NE(expected.find(c.chosen), std::string::npos) << expected;
+        unsigned long w = 0;
+        auto child = start(exe, "--aspect=square --scale=2 --dump-screen=" + dir_ + "/window.txt", w);
+        ASSERT_TRUE(picture_becomes(w, bar_shown)) << last_size_;
+        if (!c.xdotool_keys.empty()) display_->xdotool("key --delay 30 " + c.xdotool_keys);
+        for (size_t k = 0; k < c.clicks.size(); ++k) {
+            const auto [col, row] = c.clicks[k];
+            if (c.wait_for_grey[k]) {
+                const int x = (col * 9 + 4) * 2, y = (row * 16 + 8) * 2;
+                EXPECT_TRUE(picture_becomes(w, [&](const Picture& p) { return p.at(x, y) != 0; })) << c.chosen;
+            }
+            display_->xdotool("mousemove --window " + std::to_string(w) + " " + cell_point(col, row) + " click 1");
+        }
+        EXPECT_EQ(child->wait(kEndSeconds), 0) << read_file(dir_ + "/window.err");
+        EXPECT_EQ(read_file(dir_ + "/window.txt"), expected) << c.chosen;
+    }
+}
+
+TEST_F(WindowTest, AMessageBoxOnAGraphicsScreenByKeysAndMouse) {
+    const std::string exe = program("window/message_box");
+    // Mode 12 doubled: the right edge of the box in grey at (402, 100), on
+    // black before the box opens; Cancel at (300, 150).
+    const struct Case {
+        std::string keys, click, script, states;
+    } cases[] = {
+        {"Return", "", "{Enter}", "ok 1\ncancel 0\n"},
+        {"Tab space", "", "{Tab} ", "ok 0\ncancel 1\n"},
+        {"", "600 300", "{Wait 1}{Mouse 300 150}{Click}", "ok 0\ncancel 1\n"},
+    };
+    for (const Case& c : cases) {
+        headless(exe, c.script, "--dump-screen=" + dir_ + "/headless.txt");
+        const std::string expected = read_file(dir_ + "/headless.txt");
+        EXPECT_EQ(expected.substr(0, c.states.size()), c.states);
+        unsigned long w = 0;
+        auto child = start(exe, "--aspect=square --scale=2 --dump-screen=" + dir_ + "/window.txt", w);
+        ASSERT_TRUE(picture_becomes(w, [](const Picture& p) { return p.width == 1280 && p.at(804, 200) != 0; }))
+            << last_size_;
+        if (!c.keys.empty()) display_->xdotool("key --delay 30 " + c.keys);
+        if (!c.click.empty()) display_->xdotool("mousemove --window " + std::to_string(w) + " " + c.click + " click 1");
+        EXPECT_EQ(child->wait(kEndSeconds), 0) << read_file(dir_ + "/window.err");
+        EXPECT_EQ(read_file(dir_ + "/window.txt"), expected) << c.script;
+    }
+}
+
 // CPU time (user and system) of a process, in seconds.
 double cpu_seconds(pid_t pid) {
     const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");

@@ -65,6 +65,37 @@ TEST(MessageBox, WhichButtonEndedIt) {
     }
 }
 
+// A message box in window 1 (origin column 9, row 1, bounds 69 and 22)
+// under the menu bar: the box moves by the origin and the bar's line; the
+// bar sleeps while it runs and wakes after.
+TEST(MessageBox, InAWindowBelowTheMenuBar) {
+    const std::string source =
+        ".string r1 k\n"
+        "    menubar #\"&File\", #\"\", #\"\", #\"\", #\"\", #\"\", #32001, #32001, #32001, #32001, #\"\"\n"
+        "    menuitem #1, #\"&Open\", #79\n"
+        "    wopen #1, #0, #15, #1, #10, #2, #60, #22\n"
+        "    wselect #1\n"
+        "    msgbox #\"Hi\", #\"T\", #0\n"
+        "    let dialogitem(#1), s:r1\n"
+        "wait:\n    let inkey(), s:k\n    jifv {ti0 = eq s:k, #\"\"} ti0, got\n    jmp wait\ngot:\n    end\n";
+    UiRun open(source, "{WaitText T}");
+    // The frame over columns 27..61 and rows 8..21, the title 16 cells in.
+    const platform::TextScreen& s = open.machine.screen;
+    EXPECT_EQ(s.cell(8, 27).ch, 218);
+    EXPECT_EQ(s.cell(8, 61).ch, 191);
+    EXPECT_EQ(s.cell(21, 27).ch, 192);
+    EXPECT_EQ(s.cell(8, 43).ch, 'T');
+    // The message: inner corner (28, 9) + (5, 2), one cell in, one row down.
+    EXPECT_EQ(s.cell(12, 34).ch, 'H');
+    EXPECT_EQ(s.cell(18, 43).ch, 'O');  // Ok at (39, 17), focused: its caption upper-cased
+    EXPECT_FALSE(open.rt.ui.menu.active);
+
+    UiRun chosen(source, "{WaitText T}{F10}{Enter}{F10}{Enter}");
+    ASSERT_EQ(chosen.result.error_code, 0) << chosen.err;
+    EXPECT_EQ(chosen.string(1), "1");
+    EXPECT_EQ(chosen.string(2), "O");  // the second F10 opened the bar again
+}
+
 }  // namespace
 }  // namespace vex::test
 
@@ -142,6 +173,94 @@ TEST(Dialog, TabMovesTheFocusOnTheScreen) {
         EXPECT_EQ(run.rows(13, 13), "          │  " + c.buttons + "           │\n") << c.keys;
         EXPECT_EQ(run.attr(13, 15), c.buttons.find("SAVE") != std::string::npos ? 0x0C : 0x07) << c.keys;
         EXPECT_EQ(run.attr(7, 25), c.field_frame) << c.keys;
+    }
+}
+
+// Templates that ask for more than the tables hold: lines past the 51st item
+// and a count past the array's end are left out, items past the screen's
+// edge are cut at it, and nothing is written outside the screen.
+TEST(Dialog, TemplatesLargerThanTheTablesOrTheScreenAreCut) {
+    const std::string many =
+        ".string r1 r2\n.array string t\n.int i\n"
+        "    dim as:t, #60\n"
+        "    let #\"ok,1,1,6,3,1,OK\", as:t[#0]\n"
+        "    for #1, #59, #1, i:i, built\n"
+        "    let #\"ltext,1,5,3,1,9,x\", as:t[i:i]\n"
+        "    next\n"
+        "built:\n"
+        "    let #\"pushbutton,10,1,6,3,2,Never\", as:t[#60]\n"
+        "    dialog as:t[#0], #500, #10, #3, #28, #11, #\"Many\"\n"
+        "    let dialogitem(#1), s:r1\n    let dialogitem(#2), s:r2\n    end\n";
+    UiRun run(many, "{WaitText Many}{Enter}");
+    ASSERT_EQ(run.result.error_code, 0) << run.err;
+    EXPECT_EQ(run.rt.ui.dialog.item_count, 51);
+    EXPECT_EQ(run.string(1), "1");
+    EXPECT_EQ(run.string(2), "");  // the 62nd line made no item
+    EXPECT_EQ(run.rt.ui.controls.in_use, 0);
+
+    // The box at columns 40..78; Wide from column 71 is cut to end in column
+    // 79, the screen's last; Far starts past the screen and shows nothing.
+    const std::string edge =
+        ".string r1\n.array string t\n"
+        "    dim as:t, #2\n"
+        "    let #\"ok,1,1,6,3,1,OK\", as:t[#0]\n"
+        "    let #\"pushbutton,30,1,20,3,3,Wide\", as:t[#1]\n"
+        "    let #\"pushbutton,60,30,9,3,4,Far\", as:t[#2]\n"
+        "    dialog as:t[#0], #3, #40, #5, #36, #10, #\"Cut\"\n    end\n";
+    UiRun open(edge, "{WaitText Cut}");
+    const auto& slots = open.rt.ui.controls.slots;
+    EXPECT_EQ(slots[1].x, 71);
+    EXPECT_EQ(slots[1].width, 9);
+    EXPECT_EQ(slots[2].x, 80);
+    EXPECT_EQ(slots[2].y, 25);
+    EXPECT_LE(slots[2].width, 0);
+    EXPECT_LE(slots[2].height, 0);
+    std::string shown;
+    for (int r = 7; r <= 9; ++r) {
+        for (int c = 70; c < 80; ++c) shown += platform::glyph_utf8(open.machine.screen.cell(r, c).ch);
+        shown += "\n";
+    }
+    EXPECT_EQ(shown,
+              " ┌───────┐\n"
+              " │ Wide  │\n"
+              " └───────┘\n");
+}
+
+// The field editor on a field of six visible cells (width 8): what it keeps,
+// what the field shows and where the cursor stands while the dialog waits.
+TEST(Dialog, TheFieldEditorScrollsInsertsAndDeletes) {
+    const std::string source =
+        ".string r1\n.array string t\n"
+        "    dim as:t, #1\n"
+        "    let #\"edit,1,1,8,3,20,\", as:t[#0]\n"
+        "    let #\"ok,12,1,6,3,1,OK\", as:t[#1]\n"
+        "    dialog as:t[#0], #2, #10, #3, #20, #6, #\"Ed\"\n    end\n";
+    const struct Case {
+        std::string keys, text, shown;
+        int cursor;  // the column of the hardware cursor
+    } cases[] = {
+        {"abc", "abc", "abc   ", 16},
+        // The text scrolls once the cursor reaches the sixth cell.
+        {"abcdefghij", "abcdefghij", "fghij ", 18},
+        // Left at the first cell scrolls back.
+        {"abcdefghij{Left}{Left}{Left}{Left}{Left}{Left}", "abcdefghij", "efghij", 13},
+        {"abc{Backspace}{Backspace}x", "ax", "ax    ", 15},
+        {"{Backspace}{Left}a", "a", "a     ", 14},
+        // Right at the end types a space.
+        {"ab{Right}{Right}c", "ab  c", "ab  c ", 18},
+        {"abc{Left}{Left}{Del}", "ac", "ac    ", 14},
+        {"abc{Left}{Del}", "ab", "ab    ", 15},
+        // 80 characters at most.
+        {std::string(85, 'x'), std::string(80, 'x'), "xxxxx ", 18},
+    };
+    for (const Case& c : cases) {
+        UiRun run(source, "{WaitText Ed}" + c.keys);
+        EXPECT_EQ(run.rt.ui.dialog.texts[0].text, c.text) << c.keys;
+        std::string shown;
+        for (int col = 13; col < 19; ++col) shown += static_cast<char>(run.machine.screen.cell(6, col).ch);
+        EXPECT_EQ(shown, c.shown) << c.keys;
+        EXPECT_EQ(run.machine.screen.cursor_row(), 6) << c.keys;
+        EXPECT_EQ(run.machine.screen.cursor_column(), c.cursor) << c.keys;
     }
 }
 

@@ -459,6 +459,115 @@ TEST(GraphicsDialog, MessageBoxButtonsOfEveryStyleWhereTheyBelong) {
     }
 }
 
+// A dialog of the program's own on a graphics screen: two radio buttons (the
+// second set), a check box, an edit field holding abc, a group box round the
+// radios and OK as
+// the default button. The box's corner is (80, 64), so in mode 12 the items
+// start at (88, 80): Left at (104, 96), Middle (104, 112), Bold (104, 136),
+// the field (224, 96) and OK (224, 144).
+std::string graphics_form(int mode) {
+    return ".string r1 r2 r3 r4 r5 k\n.array string t\n.int m\n    screen #" + std::to_string(mode) +
+           ", #0, #0, #0\n    let mousereset(), i:m\n"
+           "    line 0, #40, #60, 0, #300, #200, #3, 2, #0\n"
+           "    line 0, #0, #0, 0, #639, #349, #5, 0, #0\n"
+           "    dim as:t, #6\n"
+           "    let #\"radio,16,16,96,16,10,Left\", as:t[#0]\n"
+           "    let #\"radio,16,32,96,16,11,Middle,1\", as:t[#1]\n"
+           "    let #\"check,16,56,96,16,13,Bold\", as:t[#2]\n"
+           "    let #\"edit,136,16,120,32,20,abc\", as:t[#3]\n"
+           "    let #\"ok,136,64,64,32,1,OK\", as:t[#4]\n"
+           "    let #\"group,8,0,112,80,0,Side\", as:t[#5]\n"
+           "    dialog as:t[#0], #6, #80, #64, #300, #150, #\"Form\"\n"
+           "    let dialogitem(#10), s:r1\n    let dialogitem(#11), s:r2\n    let dialogitem(#13), s:r3\n"
+           "    let dialogitem(#20), s:r4\n    let dialogitem(#1), s:r5\n    end\n";
+}
+
+TEST(GraphicsDialog, AFormOfRadiosCheckBoxAndFieldByKeysAndMouse) {
+    const struct Case {
+        int mode;
+        std::string keys;
+        std::vector<std::string> read;  // Left, Middle, Bold, the field, OK
+    } cases[] = {
+        // Left chosen, Bold ticked, "xy" typed before abc, Enter accepted by OK.
+        {12, " {Tab}{Tab} {Tab}xy{Enter}", {"1", "0", "1", "xyabc", "1"}},
+        {1000, " {Tab}{Tab} {Tab}xy{Enter}", {"1", "0", "1", "xyabc", "1"}},
+        {9, " {Tab}{Tab} {Tab}xy{Enter}", {"1", "0", "1", "xyabc", "1"}},
+        // Enter on a radio button selects it and leaves the dialog open.
+        {12, "{Enter}{Tab}{Tab}{Tab}{Tab}{Enter}", {"1", "0", "0", "abc", "1"}},
+        // By the mouse: Left, Bold, then OK.
+        {12, "{Mouse 110 100}{Click}{Mouse 110 140}{Click}{Mouse 250 160}{Click}", {"1", "0", "1", "abc", "1"}},
+        {1000, "{Mouse 110 100}{Click}{Mouse 110 140}{Click}{Mouse 250 160}{Click}", {"1", "0", "1", "abc", "1"}},
+    };
+    for (const Case& c : cases) {
+        const std::string what = "mode " + std::to_string(c.mode) + " keys " + c.keys;
+        GfxRun run(graphics_form(c.mode), c.keys);
+        GfxRun plain(on_screen(c.mode, ""));
+        ASSERT_EQ(run.result.error_code, 0) << what << run.err;
+        std::vector<std::string> got;
+        for (uint16_t k = 1; k <= 5; ++k) got.push_back(run.string(k));
+        EXPECT_EQ(got, c.read) << what;
+        EXPECT_TRUE(frame(run) == frame(plain)) << what << ": the dialog left pixels behind";
+    }
+}
+
+TEST(GraphicsDialog, TheOpenFormShowsItsMarksFieldAndGroupCaption) {
+    // Mode 12, cells of 8 by 16: the marks in the first cell of each item's
+    // middle row, the field's text one cell in, the group's caption on its
+    // top edge. Space on Left moves the set mark from Middle to Left.
+    GfxRun run(graphics_form(12), "{Wait 1}");
+    const platform::TextScreen& s = run.machine.screen;
+    EXPECT_EQ(s.cell(6, 13).ch, 'o');  // Left, cleared
+    EXPECT_EQ(s.cell(7, 13).ch, 4);    // Middle, set
+    EXPECT_EQ(s.cell(9, 13).ch, 219);  // Bold, cleared: row 8 lies above its top at 136
+    EXPECT_EQ(s.cell(6, 15).ch, 'L');
+    EXPECT_EQ(s.cell(7, 29).ch, 'a');  // the field's text on its middle row
+    EXPECT_EQ(s.cell(7, 31).ch, 'c');
+    EXPECT_EQ(s.cell(6, 13).attr >> 4 & 7, 1);  // marks on the mark background
+    GfxRun chosen(graphics_form(12), "{Wait 1} {Tab}{Tab} {Wait 1}");
+    const platform::TextScreen& t = chosen.machine.screen;
+    EXPECT_EQ(t.cell(6, 13).ch, 4);
+    EXPECT_EQ(t.cell(7, 13).ch, 'o');
+    EXPECT_EQ(t.cell(9, 13).ch, 'x');
+    // The group box is an outline in the control foreground around the radios.
+    EXPECT_EQ(pixel(run, 96, 120), 7);
+    EXPECT_EQ(pixel(run, 207, 120), 7);
+    EXPECT_EQ(s.cell(5, 18).ch, 'S');
+    EXPECT_EQ(s.cell(5, 21).ch, 'e');
+
+    // Pixel mode: both radios' centre pixels in the control foreground, the
+    // ring of radius 1 round it differs between the set Middle and the
+    // cleared Left; the cleared check box's rectangle in the foreground and
+    // its inside in the mark background.
+    GfxRun open(graphics_form(1000), "{Wait 1}");
+    const int cw = open.rt.console.display.control_cell_width, ch = open.rt.console.display.control_cell_height;
+    const int x0 = 80 / cw * cw + cw, y0 = 64 / ch * ch + ch;
+    const int left_y = y0 + 16 + 8 - ch / 2, middle_y = y0 + 32 + 8 - ch / 2, bold_y = y0 + 56 + 8 - ch / 2;
+    const int centre_x = x0 + 16 + cw / 2;
+    EXPECT_EQ(pixel(open, centre_x, middle_y + ch / 2), 7);
+    EXPECT_EQ(pixel(open, centre_x, left_y + ch / 2), 7);
+    EXPECT_EQ(pixel(open, centre_x + 1, left_y + ch / 2), 1);
+    EXPECT_NE(pixel(open, centre_x + 1, middle_y + ch / 2), 1);
+    EXPECT_EQ(pixel(open, x0 + 16, bold_y), 7);
+    EXPECT_EQ(pixel(open, x0 + 16 + cw, bold_y + ch), 7);
+    EXPECT_EQ(pixel(open, x0 + 16 + cw / 2, bold_y + ch / 2), 1);
+}
+
+TEST(GraphicsDialog, ABoxTooLargeForTwoImagesRaises1044AndPutsAllBack) {
+    // Mode 12: a box of 616 by 472 pixels has halves of more than 64 KiB.
+    const std::string source =
+        ".array string t\n    screen #12, #0, #0, #0\n"
+        "    line 0, #40, #60, 0, #300, #200, #3, 2, #0\n"
+        "    button #\"Mine\", #77, #0, #1, #0, #400, #300, #80, #30, #14, #1\n"
+        "    dim as:t, #0\n    let #\"ok,1,1,60,30,1,OK\", as:t[#0]\n";
+    GfxRun big(source + "    dialog as:t[#0], #1, #0, #0, #600, #440, #\"Big\"\n    end\n");
+    GfxRun plain(source + "    end\n");
+    EXPECT_EQ(big.result.error_code, 1044) << big.err;
+    EXPECT_TRUE(frame(big) == frame(plain)) << "the screen is not as before the dialog";
+    ASSERT_EQ(big.rt.ui.controls.in_use, 1);
+    EXPECT_EQ(big.rt.ui.controls.slots[0].id, 77);
+    EXPECT_FALSE(big.rt.ui.dialog.running);
+}
+
 TEST(GraphicsDialog, FileDialogChoosesByMouseInTheListAndOk) {
     const std::string dir = make_temp_dir();
     std::filesystem::create_directories(dir + "/SUB");
@@ -473,11 +582,22 @@ TEST(GraphicsDialog, FileDialogChoosesByMouseInTheListAndOk) {
     EXPECT_EQ(run.string(kR1), "1");
     EXPECT_EQ(run.string(kR2), "ONLY.TXT");
     EXPECT_EQ(run.string(kR3), "");  // the root: no directory below it
-    // Typed in pixel mode and accepted with Enter.
-    GfxRun typed(on_screen(1000, body), "only.txt{Enter}", std::nullopt, dir);
-    ASSERT_EQ(typed.result.error_code, 0) << typed.err;
-    EXPECT_EQ(typed.string(kR1), "1");
-    EXPECT_EQ(typed.string(kR2), "only.txt");
+    // Typed and accepted with Enter in every graphics mode, each with the
+    // template of its cell height: the file list's first row and its eleven
+    // rows show which (the first whole cell row at or below its top).
+    const struct Case { int mode, first_row; } cases[] = {{2, 72}, {8, 72}, {9, 126}, {12, 144}, {1000, -1}};
+    for (const Case& c : cases) {
+        const std::string what = "mode " + std::to_string(c.mode);
+        GfxRun typed(on_screen(c.mode, body), "only.txt{Enter}", std::nullopt, dir);
+        GfxRun plain(on_screen(c.mode, ""));
+        ASSERT_EQ(typed.result.error_code, 0) << what << typed.err;
+        EXPECT_EQ(typed.string(kR1), "1") << what;
+        EXPECT_EQ(typed.string(kR2), "only.txt") << what;
+        EXPECT_TRUE(frame(typed) == frame(plain)) << what << ": the dialog left pixels behind";
+        if (c.first_row < 0) continue;
+        EXPECT_EQ(typed.rt.ui.dialog.texts[3].first_row, c.first_row) << what;
+        EXPECT_EQ(typed.rt.ui.dialog.texts[3].rows, 11) << what;
+    }
 }
 
 }  // namespace
