@@ -19,9 +19,6 @@ BUILD_PACKAGES+=(dpkg-dev file gzip)
 # Build: SDL2 (above) opens the window front end's window too; the window tests
 # close it through Xlib.
 WINDOW_PACKAGES=(libx11-dev)
-# Build: SDL2 (above) opens the window front end's window too; the window tests
-# close it through Xlib.
-WINDOW_PACKAGES=(libx11-dev)
 # Fuzzing: clang with libFuzzer.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # The style check of changed lines (git clang-format) and clang-tidy.
@@ -34,11 +31,6 @@ TEST_PACKAGES=(python3 imagemagick tmux socat man-db groff-base)
 TEST_PACKAGES+=(sox)
 # python3-pil: a second reader and writer of BMP files for the screen image tests.
 TEST_PACKAGES+=(python3-pil)
-# The window front end's tests: a display server of their own (xvfb), keys and
-# the mouse sent to the window (xdotool), its picture taken (xwd, in x11-apps),
-# the clipboard filled (xclip), a window manager to grant fullscreen (openbox),
-# and the display looked into when a window test fails (xwininfo, xprop in x11-utils).
-WINDOW_TEST_PACKAGES=(xvfb xdotool x11-apps x11-utils xclip openbox)
 # The window front end's tests: a display server of their own (xvfb), keys and
 # the mouse sent to the window (xdotool), its picture taken (xwd, in x11-apps),
 # the clipboard filled (xclip), a window manager to grant fullscreen (openbox),
