@@ -301,10 +301,10 @@ void WindowFrontEnd::present(platform::Machine& m, bool now) {
     update_host_cursor(m);
     const platform::PictureOptions o = picture_options();
     const uint64_t generation = platform::display_generation(m);
-    if (generation != presented_generation_) dirty_ = true;
-    else if ((o.blink_visible != presented_options_.blink_visible ||
-              o.cursor_visible != presented_options_.cursor_visible) &&
-             screen_blinks(m)) {
+    // A new picture, or a blink phase that shows on this one.
+    if (generation != presented_generation_ || ((o.blink_visible != presented_options_.blink_visible ||
+                                                 o.cursor_visible != presented_options_.cursor_visible) &&
+                                                screen_blinks(m))) {
         dirty_ = true;
     }
     if (!dirty_) return;

@@ -85,7 +85,8 @@ void execute(Runtime* machine, const ThreadedInsn* ip, const void* const** expor
         return;
     }
 #define CASE(name) L_##name:
-#define DISPATCH() goto * ip->label
+// A statement, so it cannot be parenthesised as the check asks.
+#define DISPATCH() goto * ip->label  // NOLINT(bugprone-macro-parentheses)
 #else
     if (export_labels) {
         *export_labels = nullptr;
