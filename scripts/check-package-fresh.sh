@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Installs the Debian package into a fresh Debian 12 root made with
+# debootstrap, with apt resolving its Depends from the mirror, and starts an
+# application there: the demo through its own launcher, headless and on a
+# terminal. Needs root's rights and a reachable Debian mirror (it installs
+# debootstrap when missing), so CI's package test (tests/package) uses an
+# empty dpkg root instead.
+#   scripts/check-package-fresh.sh [BUILD] [MIRROR]   (MIRROR: debootstrap's own default)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+mirror=(${2:+"$2"})
+
+[ "$(id -u)" -eq 0 ] || { echo "check-package-fresh: needs root's rights (debootstrap, chroot)" >&2; exit 1; }
+if ! command -v debootstrap >/dev/null; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends debootstrap >/dev/null ||
+        { echo "check-package-fresh: debootstrap is missing and apt-get could not install it" >&2; exit 1; }
+fi
+
+cmake --build "$build" --target package >/dev/null
+debs=("$build"/runvex_*.deb)
+[ -f "${debs[0]}" ] || { echo "check-package-fresh: no package in $build" >&2; exit 1; }
+
+root=$(mktemp -d)
+# mktemp's folder is root's alone; as the new system's / it must be open to
+# all, or apt's download user cannot reach its own cache.
+chmod 755 "$root"
+cleanup() {
+    for m in dev/pts dev proc; do umount "$root/$m" 2>/dev/null || true; done
+    rm -rf --one-file-system "$root" "$root.log"
+}
+trap cleanup EXIT
+
+echo "== a fresh Debian 12 root"
+debootstrap --variant=minbase bookworm "$root" "${mirror[@]}" >"$root.log" 2>&1 || { cat "$root.log"; exit 1; }
+mount -t proc proc "$root/proc"
+# The terminal run needs pseudo-terminals.
+mount --bind /dev "$root/dev"
+mount --bind /dev/pts "$root/dev/pts"
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+cp "${debs[0]}" "$root/tmp/runvex.deb"
+
+in_root() { chroot "$root" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 TERM=xterm bash -c "$1"; }
+
+echo "== the package, with what it depends on"
+in_root 'DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends /tmp/runvex.deb >/dev/null'
+in_root 'dpkg -s runvex | grep -E "^(Status|Depends)"'
+
+echo "== the demo, assembled by the installed vexasm from the installed example"
+in_root 'vexasm /usr/share/doc/runvex/examples/demo.vas -o /tmp/DEMO.EXE && runvex --info /tmp/DEMO.EXE'
+
+echo "== the demo, headless, started by its launcher"
+out=$(in_root 'cd /tmp && printf "Ada\n3\n" | ./DEMO.EXE')
+grep -q "Hello, Ada!" <<<"$out" || { echo "$out"; echo "check-package-fresh: the demo did not run headless" >&2; exit 1; }
+
+echo "== the demo on a terminal"
+in_root 'cd /tmp && (sleep 2; printf "Ada\r"; sleep 1; printf "3\r"; sleep 1) |
+    timeout 30 script -qfec ./DEMO.EXE /tmp/typescript >/dev/null'
+in_root 'grep -aq "Hello, Ada" /tmp/typescript' ||
+    { echo "check-package-fresh: the demo did not run on a terminal" >&2; exit 1; }
+
+echo "check-package-fresh: installed and ran in a fresh Debian 12 root"
