@@ -38,6 +38,9 @@ TEST(MenuBar, WalksDeliverTheChosenItem) {
         {"gap", "{F10}{Right}{Right}{Esc}q", "q"},  // and the third cannot be reached
         {"key", "{F2}{Enter}", "O"},                // F2 opens
         {"key", "{F10}", std::string("\0D", 2)},   // and F10 is an ordinary key now
+        {"enable", "{F10}{Down}{Down}{Enter}", "D"},  // enabled again: no longer skipped
+        {"off", "{F10}", std::string("\0D", 2)},     // six empty titles: no bar
+        {"off", mouse_at(60, 19) + "{Click}", "Q"},  // and no line above the Quit button
     };
     for (const Walk& w : walks) {
         UiRun run(windows_program("menu.vas"), "{WaitText ready}" + w.keys, std::string(w.arg));
