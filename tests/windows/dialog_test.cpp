@@ -65,6 +65,44 @@ TEST(MessageBox, WhichButtonEndedIt) {
     }
 }
 
+// Each style's buttons in text mode, where its template puts them: the
+// caption row with the first button focused, and which id Tab then Enter
+// presses (ids 1, 2, 4, 6 and 7; empty where the box has no such item).
+// Style 5 has no template of its own and gets the Ok button.
+TEST(MessageBox, EveryStyleHasItsButtonsInTextMode) {
+    struct Case {
+        int style;
+        const char* captions;
+        const char* tab_enter;
+    };
+    const Case cases[] = {
+        {0, "           │   OK   │", "1,,,,"},
+        {1, "    │  OK   │   │ Cancel │", "0,1,,,"},
+        {2, "    │RETRY │    │Cancel│", ",1,0,,"},
+        {3, " │YES │   │ No │   │ Cancel │", ",0,,0,1"},
+        {4, "    │ YES  │    │  No  │", ",,,0,1"},
+        {5, "           │   OK   │", "1,,,,"},
+    };
+    for (const Case& c : cases) {
+        const std::string source = ".string r1 r2 r4 r6 r7\n    msgbox #\"Hello\", #\"T\", #" + std::to_string(c.style) +
+                                   "\n"
+                                   "    let dialogitem(#1), s:r1\n    let dialogitem(#2), s:r2\n"
+                                   "    let dialogitem(#4), s:r4\n    let dialogitem(#6), s:r6\n"
+                                   "    let dialogitem(#7), s:r7\n    end\n";
+        UiRun open(source, "{WaitText T}");
+        // The row up to the frame's right edge, the blanks before it dropped.
+        std::string row = open.rows(16, 16);
+        row = row.substr(0, row.rfind("│"));
+        row = row.substr(0, row.find_last_not_of(' ') + 1);
+        EXPECT_EQ(row, std::string(18, ' ') + "│" + c.captions) << "style " << c.style;
+        UiRun pressed(source, "{WaitText T}{Tab}{Enter}");
+        ASSERT_EQ(pressed.result.error_code, 0) << pressed.err;
+        std::string read;
+        for (uint16_t v = 1; v <= 5; ++v) read += (v > 1 ? "," : "") + pressed.string(v);
+        EXPECT_EQ(read, c.tab_enter) << "style " << c.style;
+    }
+}
+
 // A message box in window 1 (origin column 9, row 1, bounds 69 and 22)
 // under the menu bar: the box moves by the origin and the bar's line; the
 // bar sleeps while it runs and wakes after.
