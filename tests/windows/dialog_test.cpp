@@ -217,6 +217,31 @@ TEST(Dialog, TabMovesTheFocusOnTheScreen) {
 // Templates that ask for more than the tables hold: lines past the 51st item
 // and a count past the array's end are left out, items past the screen's
 // edge are cut at it, and nothing is written outside the screen.
+// Only static text, a group box and an unknown kind: nothing takes the
+// focus, other keys and clicks do nothing, and Enter or Esc closes the box
+// with the screen put back.
+TEST(Dialog, ABoxWithNothingToFocusClosesOnEnterOrEsc) {
+    const std::string source =
+        ".string r1 r2\n.array string t\n.int m\n    let mousereset(), i:m\n    print #\"under\"\n"
+        "    dim as:t, #2\n"
+        "    let #\"ltext,1,1,10,1,5,Note\", as:t[#0]\n"
+        "    let #\"group,1,3,10,3,6,Box\", as:t[#1]\n"
+        "    let #\"odd,1,6,10,1,7,x\", as:t[#2]\n"
+        "    dialog as:t[#0], #3, #10, #3, #20, #8, #\"Info\"\n"
+        "    let dialogitem(#5), s:r1\n    let dialogitem(#7), s:r2\n    end\n";
+    for (const char* close : {"{Enter}", "{Esc}"}) {
+        const std::string keys = "{WaitText Info}x{Tab} " + mouse_at(12, 5) + "{Click}" + close;
+        UiRun run(source, keys);
+        ASSERT_EQ(run.result.error_code, 0) << run.err;
+        EXPECT_EQ(run.rows(0, 14), "under\n" + std::string(14, '\n')) << close;
+        EXPECT_EQ(run.string(1), "0") << close;  // nothing was pressed
+        EXPECT_EQ(run.string(2), "0") << close;
+    }
+    // Before Enter or Esc the box stays open whatever else comes.
+    UiRun open(source, "{WaitText Info}x{Tab} " + mouse_at(12, 5) + "{Click}");
+    EXPECT_NE(open.rows(3, 3).find("Info"), std::string::npos);  // the title on the frame's top row
+}
+
 TEST(Dialog, TemplatesLargerThanTheTablesOrTheScreenAreCut) {
     const std::string many =
         ".string r1 r2\n.array string t\n.int i\n"
