@@ -76,15 +76,16 @@ TEST(MessageBox, EveryStyleHasItsButtonsInTextMode) {
         const char* tab_enter;
     };
     const Case cases[] = {
-        {0, "           │   OK   │", "1,,,,"},
+        {0, "           │   OK   │", "1,,,,"},  // Tab comes back to Ok
         {1, "    │  OK   │   │ Cancel │", "0,1,,,"},
-        {2, "    │RETRY │    │Cancel│", ",1,0,,"},
+        {2, "    │RETRY │    │Cancel│", ",1,0,,"},  // Cancel fills its box
         {3, " │YES │   │ No │   │ Cancel │", ",0,,0,1"},
         {4, "    │ YES  │    │  No  │", ",,,0,1"},
-        {5, "           │   OK   │", "1,,,,"},
+        {5, "           │   OK   │", "1,,,,"},  // no template: Ok
     };
     for (const Case& c : cases) {
-        const std::string source = ".string r1 r2 r4 r6 r7\n    msgbox #\"Hello\", #\"T\", #" + std::to_string(c.style) +
+        const std::string source = ".string r1 r2 r4 r6 r7\n    msgbox #\"Hello\", #\"T\", #" +
+                                   std::to_string(c.style) +
                                    "\n"
                                    "    let dialogitem(#1), s:r1\n    let dialogitem(#2), s:r2\n"
                                    "    let dialogitem(#4), s:r4\n    let dialogitem(#6), s:r6\n"
