@@ -279,11 +279,9 @@ TEST_F(TerminalTest, TheMouseChoosesAFileInTheFileDialog) {
     pane->bytes("\x1b[<0;24;14M\x1b[<0;24;14m");
     ASSERT_TRUE(pane->wait_for("C:\\SUB")) << pane->text();
     ASSERT_TRUE(pane->wait_for("TWO.TXT")) << pane->text();
-    // A double click on its second file (row 11) chooses it: two clicks a
-    // tenth of a second apart, as a hand makes them.
-    pane->bytes("\x1b[<0;8;11M\x1b[<0;8;11m");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    pane->bytes("\x1b[<0;8;11M\x1b[<0;8;11m");
+    // A double click on its second file (row 11) chooses it, even when both
+    // clicks come in one read of the terminal.
+    pane->bytes("\x1b[<0;8;11M\x1b[<0;8;11m\x1b[<0;8;11M\x1b[<0;8;11m");
     EXPECT_TRUE(pane->wait_for("chose 1 TWO.TXT C:\\SUB")) << pane->text();
     EXPECT_EQ(exit_status(*pane), 0);
     expect_restored(*pane);
