@@ -121,10 +121,9 @@ void WindowFrontEnd::handle(platform::Machine& m, const SDL_Event& ev) {
         break;
     case SDL_KEYDOWN: key_down(m, ev.key); break;
     case SDL_TEXTINPUT:
-        if (!drop_text_) {
-            for (uint16_t k : keys_for_text(ev.text.text, text_scan_)) feeder_.type(k);
-        }
-        text_scan_ = 0;
+        // Text on its own: a composed character, an input method's, or a
+        // key SDL has no name for (it reports no press for those).
+        for (uint16_t k : keys_for_text(ev.text.text, 0)) feeder_.type(k);
         break;
     case SDL_MOUSEMOTION: mouse_moved(m, ev.motion.x, ev.motion.y); break;
     case SDL_MOUSEBUTTONDOWN:
@@ -139,8 +138,16 @@ void WindowFrontEnd::handle(platform::Machine& m, const SDL_Event& ev) {
 void WindowFrontEnd::key_down(platform::Machine& m, const SDL_KeyboardEvent& ev) {
     using Action = KeyDecision::Action;
     const KeyDecision d = decide_key(ev.keysym.scancode, ev.keysym.mod);
-    drop_text_ = d.action != Action::Text;
-    text_scan_ = d.action == Action::Text ? d.scan : 0;
+    // A press that types something has its text event queued right behind
+    // it: the character with this key's scan code, or (after a press the
+    // program gets as a key, such as Alt+X) nothing.
+    SDL_Event next;
+    if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 && next.type == SDL_TEXTINPUT) {
+        SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
+        if (d.action == Action::Text) {
+            for (uint16_t k : keys_for_text(next.text.text, d.scan)) feeder_.type(k);
+        }
+    }
     switch (d.action) {
     case Action::Key: feeder_.type(d.key); break;
     case Action::Break: m.break_signal.store(SIGINT); break;

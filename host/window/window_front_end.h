@@ -84,11 +84,6 @@ private:
     uint64_t blink_generation_ = ~uint64_t{0};
     bool blinks_ = true;
 
-    // The text event that follows a key press brings its character; after a
-    // press the program got as a key, the text it also typed is dropped.
-    bool drop_text_ = false;
-    uint8_t text_scan_ = 0;
-
     bool host_cursor_shown_ = true;
     uint64_t own_state_reads_ = 0;
     uint16_t held_release_ = 0;  // buttons let go before the program saw them pressed

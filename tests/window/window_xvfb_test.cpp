@@ -7,6 +7,8 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -280,6 +282,107 @@ TEST_F(WindowTest, FullscreenFromTheStartAndAltEnterBack) {
     EXPECT_EQ(child->wait(kEndSeconds), 0) << read_file(dir_ + "/window.err");
 }
 
+TEST_F(WindowTest, AResizedWindowPlacesThePictureAsTheScaleSays) {
+    const std::string exe = program("window/picture");
+    headless(exe, "x", "--dump-screen-png=" + dir_ + "/dump.png");
+    const Picture dump = read_picture(dir_ + "/dump.png");
+    ASSERT_EQ(dump.width, 720);
+    const std::set<uint32_t> palette(dump.pixels.begin(), dump.pixels.end());
+    // picture.vas is blue along its edges: black there is the bars.
+    constexpr int kW = 1000, kH = 700;
+    const struct Case {
+        std::string options;
+        int x, y, width, height;  // where the picture lies in the resized window
+        bool blended;             // colours between the screen's own
+    } cases[] = {
+        // One whole step of 720x540 fits; bars all round.
+        {"--scale=1", 140, 80, 720, 540, false},
+        // Fit: the height decides, the width follows the 4:3 shape.
+        {"--scale=fit", 33, 0, 933, 700, false},
+        {"--scale=fit --filter=linear", 33, 0, 933, 700, true},
+        // Square pixels: 720x400, the width decides.
+        {"--aspect=square --scale=fit", 0, 72, 1000, 555, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        unsigned long w = 0;
+        auto child = start(exe, c.options, w);
+        ASSERT_EQ(display_->xdotool("windowsize " + std::to_string(w) + " " + std::to_string(kW) + " " +
+                                    std::to_string(kH)),
+                  0);
+        const int mid_x = c.x + c.width / 2, mid_y = c.y + c.height / 2;
+        const auto placed = [&](const Picture& p) {
+            if (p.width != kW || p.height != kH) return false;
+            const auto bar = [&](int x, int y) { return x < 0 || y < 0 || x >= kW || y >= kH || p.at(x, y) == 0; };
+            return bar(c.x - 1, mid_y) && p.at(c.x, mid_y) != 0 && p.at(c.x + c.width - 1, mid_y) != 0 &&
+                   bar(c.x + c.width, mid_y) && bar(mid_x, c.y - 1) && p.at(mid_x, c.y) != 0 &&
+                   p.at(mid_x, c.y + c.height - 1) != 0 && bar(mid_x, c.y + c.height);
+        };
+        Picture shown;
+        EXPECT_TRUE(picture_becomes(w, [&](const Picture& p) {
+            shown = p;
+            return placed(p);
+        })) << last_size_;
+        // Sharp pixels keep to the screen's colours; smooth ones mix them.
+        int mixed = 0;
+        for (int y = c.y; y < c.y + c.height && shown.width == kW; ++y) {
+            for (int x = c.x; x < c.x + c.width; ++x) mixed += palette.count(shown.at(x, y)) == 0;
+        }
+        if (c.blended) {
+            EXPECT_GT(mixed, c.width * c.height / 100);
+        } else {
+            EXPECT_EQ(mixed, 0);
+        }
+        display_->xdotool("key x");
+        EXPECT_EQ(child->wait(kEndSeconds), 0) << read_file(dir_ + "/window.err");
+    }
+}
+
+TEST_F(WindowTest, TheDesktopPointerHidesOverThePictureWhileTheDriversShows) {
+    // The picture at square 1x (720x400) in the middle of 900x600: a bar
+    // at 40, 40, the picture at 400, 300.
+    struct Step {
+        int x, y;
+        bool hidden;
+    };
+    const struct Case {
+        std::string program;
+        std::vector<Step> steps;
+    } cases[] = {
+        // click.vas resets the mouse, which shows the driver's pointer.
+        {"window/click", {{400, 300, true}, {40, 40, false}, {450, 250, true}}},
+        // picture.vas has no mouse: the desktop's pointer stays.
+        {"window/picture", {{400, 300, false}}},
+    };
+    ASSERT_TRUE(display_->pointer_invisible().has_value()) << "the X server has no XFixes";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        const std::string exe = program(c.program);
+        unsigned long w = 0;
+        auto child = start(exe, "--aspect=square --scale=1", w);
+        ASSERT_EQ(display_->xdotool("windowsize " + std::to_string(w) + " 900 600"), 0);
+        EXPECT_TRUE(picture_becomes(w, [](const Picture& p) { return p.width == 900 && p.at(92, 102) != 0; }))
+            << last_size_;
+        for (const Step& s : c.steps) {
+            SCOPED_TRACE(std::to_string(s.x) + "," + std::to_string(s.y));
+            display_->xdotool("mousemove --window " + std::to_string(w) + " " + std::to_string(s.x) + " " +
+                              std::to_string(s.y));
+            // A pointer that must stay shown gets the time to (wrongly) go.
+            if (!s.hidden) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            const Clock::time_point t = Clock::now();
+            std::optional<bool> hidden = display_->pointer_invisible();
+            while (hidden != s.hidden && Clock::now() - t < std::chrono::seconds(3)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                hidden = display_->pointer_invisible();
+            }
+            EXPECT_EQ(hidden, std::optional<bool>(s.hidden));
+        }
+        // Either program ends on a click or a key.
+        display_->xdotool("click 1 key x");
+        EXPECT_EQ(child->wait(kEndSeconds), 0) << read_file(dir_ + "/window.err");
+    }
+}
+
 TEST_F(WindowTest, KeysReachTheProgramAsInTheKeyScript) {
     // Each key in xdotool's names and in the key script's.
     const std::pair<const char*, const char*> keys[] = {
@@ -331,23 +434,45 @@ TEST_F(WindowTest, PasteTypesTheClipboardAtTheProgramsPace) {
     Child clipboard(display_->env() + "xclip -quiet -selection clipboard -i " + shell_quote(dir_ + "/clip.txt"),
                     dir_ + "/xclip.out", dir_ + "/xclip.err");
     const std::string exe = program("terminal/keys");
-    unsigned long w = 0;
-    auto child = start(exe, "--dump-screen=" + dir_ + "/window.txt", w);
-    display_->xdotool("key ctrl+shift+v");
     // The pasted keys are all on the screen before the key that ends.
     const std::string expected = " 1  72\n 1  130\n 1  9\n 1  120\n 1  13\n 1  121\n 1  122\n 1  13\n";
-    EXPECT_TRUE(picture_becomes(w, [](const Picture& p) {
-        // Row 8 (pixels 112..127) holds text once the eighth key came.
-        for (int y = 112 * 540 / 400; y < 128 * 540 / 400; ++y) {
-            for (int x = 0; x < 40; ++x) {
-                if (p.width > x && p.height > y && p.at(x, y) != 0) return true;
+    for (const char* paste : {"key ctrl+shift+v", "click 2"}) {
+        SCOPED_TRACE(paste);
+        unsigned long w = 0;
+        auto child = start(exe, "--dump-screen=" + dir_ + "/window.txt", w);
+        display_->xdotool(paste);
+        EXPECT_TRUE(picture_becomes(w, [](const Picture& p) {
+            // Row 8 (pixels 112..127) holds text once the eighth key came.
+            for (int y = 112 * 540 / 400; y < 128 * 540 / 400; ++y) {
+                for (int x = 0; x < 40; ++x) {
+                    if (p.width > x && p.height > y && p.at(x, y) != 0) return true;
+                }
             }
-        }
-        return false;
-    }));
-    display_->xdotool("key ctrl+q");
+            return false;
+        }));
+        display_->xdotool("key ctrl+q");
+        EXPECT_EQ(child->wait(kEndSeconds), 0) << read_file(dir_ + "/window.err");
+        EXPECT_EQ(read_file(dir_ + "/window.txt").substr(0, expected.size()), expected);
+    }
+}
+
+TEST_F(WindowTest, KeysTheWindowKeepsNeverReachTheProgram) {
+    // Between a and the rest: a screenshot, a paste of an empty clipboard
+    // and fullscreen on and off. Then a character no key of the layout has
+    // (xdotool lends it a spare key SDL cannot name): its text alone brings
+    // it, after a key that brings none, too.
+    const std::string exe = program("terminal/keys");
+    const std::string e_acute = "\xC3\xA9";
+    headless(exe, "a" + e_acute + "{F1}" + e_acute + "b{Ctrl+Q}", "--dump-screen=" + dir_ + "/headless.txt");
+    const std::string expected = read_file(dir_ + "/headless.txt");
+    const std::string keys = " 1  97\n 1  130\n 2  0  59\n 1  130\n 1  98\n\n";
+    ASSERT_EQ(expected.substr(0, keys.size()), keys);
+    unsigned long w = 0;
+    auto child = start(exe, "--dump-screen=" + dir_ + "/window.txt", w);
+    display_->xdotool("key --delay 100 a alt+F12 ctrl+shift+v alt+Return alt+Return eacute F1 eacute b ctrl+q");
     EXPECT_EQ(child->wait(kEndSeconds), 0) << read_file(dir_ + "/window.err");
-    EXPECT_EQ(read_file(dir_ + "/window.txt").substr(0, expected.size()), expected);
+    EXPECT_EQ(read_file(dir_ + "/window.txt"), expected);
+    EXPECT_TRUE(std::filesystem::exists(dir_ + "/runvex-1.png"));
 }
 
 TEST_F(WindowTest, ClickAtACellGivesItsDriverPosition) {
@@ -490,16 +615,20 @@ TEST_F(WindowTest, ClosingTheWindowEndsLikeCtrlBreakAndKeepsTheFile) {
     headless(exe, "{Wait 10}", "");
     const std::string expected = read_file(dir_ + "/KEPT.TXT");
     ASSERT_NE(expected.find("line 200 \r\n"), std::string::npos) << expected.substr(0, 100);
-    std::filesystem::remove(dir_ + "/KEPT.TXT");
 
-    unsigned long w = 0;
-    auto child = start(exe, "", w);
-    EXPECT_TRUE(picture_becomes(w, [](const Picture& p) { return p.width > 0 && p.at(2, 14) != 0; }));
-    // Past the first second of polling, when each empty poll sleeps longest.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    ASSERT_TRUE(display_->close_window(w));
-    EXPECT_EQ(child->wait(kEndSeconds), 130) << read_file(dir_ + "/window.err");
-    EXPECT_EQ(read_file(dir_ + "/KEPT.TXT"), expected);
+    for (const char* way : {"close", "ctrl+c", "ctrl+Pause"}) {
+        SCOPED_TRACE(way);
+        std::filesystem::remove(dir_ + "/KEPT.TXT");
+        unsigned long w = 0;
+        auto child = start(exe, "", w);
+        EXPECT_TRUE(picture_becomes(w, [](const Picture& p) { return p.width > 0 && p.at(2, 14) != 0; }));
+        // Past the first second of polling, when each empty poll sleeps longest.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        if (std::string(way) == "close") ASSERT_TRUE(display_->close_window(w));
+        else display_->xdotool(std::string("key ") + way);
+        EXPECT_EQ(child->wait(kEndSeconds), 130) << read_file(dir_ + "/window.err");
+        EXPECT_EQ(read_file(dir_ + "/KEPT.TXT"), expected);
+    }
 }
 
 TEST_F(WindowTest, SoundsOnTheHostDeviceWhileWaitingForKeys) {

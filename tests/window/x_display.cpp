@@ -1,6 +1,7 @@
 #include "window/x_display.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -199,6 +200,24 @@ bool XDisplay::close_window(unsigned long window) {
     XFlush(d);
     XCloseDisplay(d);
     return sent != 0;
+}
+
+std::optional<bool> XDisplay::pointer_invisible() {
+    Display* d = XOpenDisplay((":" + std::to_string(number_)).c_str());
+    if (!d) return std::nullopt;
+    std::optional<bool> invisible;
+    int event_base = 0, error_base = 0;
+    if (XFixesQueryExtension(d, &event_base, &error_base)) {
+        if (XFixesCursorImage* image = XFixesGetCursorImage(d)) {
+            bool any = false;
+            const size_t n = static_cast<size_t>(image->width) * image->height;
+            for (size_t i = 0; i < n && !any; ++i) any = (image->pixels[i] >> 24) != 0;  // alpha
+            invisible = !any;
+            XFree(image);
+        }
+    }
+    XCloseDisplay(d);
+    return invisible;
 }
 
 }  // namespace vex::test

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,9 @@ public:
     bool wait_for_window_manager(double seconds);
     // What a window manager does when the user closes the window.
     bool close_window(unsigned long window);
+    // Whether the pointer the server draws now has no visible pixel (a
+    // program hid it over its window); nullopt when the server cannot say.
+    std::optional<bool> pointer_invisible();
 
 private:
     pid_t pid_ = -1;
