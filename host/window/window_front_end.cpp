@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 #include "host/window/screenshot.h"
 #include "host/window/window_keys.h"
@@ -37,6 +38,11 @@ constexpr int kWaitSliceMs = 100;
 constexpr uint16_t kCtrlC = 0x2E03;
 constexpr Size kTextPicture{720, 400};
 
+std::string env_or_empty(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
 }  // namespace
 
 WindowFrontEnd::WindowFrontEnd(const WindowOptions& opts, BlinkMode blink) : opts_(opts), blink_(blink) {}
@@ -48,8 +54,22 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::open(const WindowOptions& opts, 
     // The desktop's compositor may not dim or close a program that waits for keys.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, opts.filter == Filter::Linear ? "linear" : "nearest");
+    const std::string asked_driver = env_or_empty("SDL_VIDEODRIVER");
+    // Only X named: SDL need not try Wayland (which says on standard error
+    // that it found none) nor anything after it.
+    if (asked_driver.empty() && !env_or_empty("DISPLAY").empty() && env_or_empty("WAYLAND_DISPLAY").empty())
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         problem = std::string("no window can open: ") + SDL_GetError();
+        return nullptr;
+    }
+    // When no display answers SDL settles for a driver that shows nothing:
+    // the run would go on in a window nobody sees. Only the user may ask
+    // for one of those.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (asked_driver.empty() && (driver == "offscreen" || driver == "dummy")) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        problem = "no window can open: no display answers";
         return nullptr;
     }
     std::unique_ptr<WindowFrontEnd> w(new WindowFrontEnd(opts, blink));

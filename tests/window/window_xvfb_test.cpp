@@ -183,6 +183,43 @@ TEST_F(WindowTest, GraphicsModeIsTheHeadlessDumpScaled) {
     EXPECT_EQ(child->wait(kEndSeconds), 0) << read_file(dir_ + "/window.err");
 }
 
+TEST_F(WindowTest, AutoTakesTheWindowWhenOneOpensElseGoesOn) {
+    const std::string exe = program("window/picture");
+    {
+        // Standard output is no terminal here: a display is what makes the window.
+        Child child("cd " + shell_quote(dir_) + " && " + display_->env() +
+                        "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" exec " + VEX_RUNVEX + " " + exe,
+                    dir_ + "/auto.out", dir_ + "/auto.err");
+        const unsigned long w = display_->find_window("runvex ", kStartSeconds);
+        ASSERT_NE(w, 0u) << read_file(dir_ + "/auto.err");
+        display_->xdotool("mousemove --window " + std::to_string(w) + " 5 5 key x");
+        EXPECT_EQ(child.wait(kEndSeconds), 0) << read_file(dir_ + "/auto.err");
+        // Nothing mirrored: the window showed the run.
+        EXPECT_EQ(read_file(dir_ + "/auto.out"), "");
+    }
+    {
+        // A display named that does not open (no server has number 1600
+        // here: our Xvfb picks a free one): headless, the keys from
+        // standard input, the screen mirrored; the window's failure unsaid.
+        const ProcessResult r = run_process("cd " + shell_quote(dir_) + " && DISPLAY=:1600 WAYLAND_DISPLAY= " +
+                                                VEX_RUNVEX + " " + exe,
+                                            "x");
+        EXPECT_EQ(r.exit_status, 0) << r.err;
+        EXPECT_NE(r.out.find("ready"), std::string::npos) << r.out;
+        EXPECT_EQ(r.err.find("window"), std::string::npos) << r.err;
+    }
+    // Asked for, the window that does not open means no run (SDL's drivers
+    // that show nothing do not count), at once.
+    for (const char* env : {"DISPLAY=:1600 WAYLAND_DISPLAY=", "env -u DISPLAY -u WAYLAND_DISPLAY"}) {
+        SCOPED_TRACE(env);
+        const ProcessResult r = run_process("cd " + shell_quote(dir_) + " && " + env + " timeout 10 " + VEX_RUNVEX +
+                                            " --frontend=window " + exe + " </dev/null");
+        EXPECT_EQ(r.exit_status, 2) << r.err;
+        EXPECT_NE(r.err.find("no window can open"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
 TEST_F(WindowTest, ATerminalRunEnteringGraphicsMovesToAWindow) {
     ASSERT_TRUE(installed("tmux")) << "tmux is not installed (scripts/install-deps.sh installs it)";
     const std::string exe = program("window/graphics");
