@@ -512,6 +512,24 @@ TEST_F(WindowTest, KeysTheWindowKeepsNeverReachTheProgram) {
     EXPECT_TRUE(std::filesystem::exists(dir_ + "/runvex-1.png"));
 }
 
+TEST_F(WindowTest, ALayoutsDeadAndOwnKeysTypeTheirCodePage437Characters) {
+    ASSERT_TRUE(installed("setxkbmap")) << "setxkbmap is not installed (scripts/install-deps.sh installs it)";
+    const ProcessResult layout = run_process(display_->env() + "setxkbmap de 2>&1");
+    ASSERT_EQ(layout.exit_status, 0) << layout.out;
+    const std::string exe = program("terminal/keys");
+    // A dead circumflex and e; sharp s, a key of its own; the euro sign,
+    // which code page 437 lacks; y and z, whose keys the layout swaps.
+    headless(exe, "\xC3\xAA\xC3\x9Fyz{Ctrl+Q}", "--dump-screen=" + dir_ + "/headless.txt");
+    const std::string expected = read_file(dir_ + "/headless.txt");
+    const std::string keys = " 1  136\n 1  225\n 1  121\n 1  122\n\n";
+    ASSERT_EQ(expected.substr(0, keys.size()), keys);
+    unsigned long w = 0;
+    auto child = start(exe, "--dump-screen=" + dir_ + "/window.txt", w);
+    display_->xdotool("key --delay 60 dead_circumflex e ssharp EuroSign y z ctrl+q");
+    EXPECT_EQ(child->wait(kEndSeconds), 0) << read_file(dir_ + "/window.err");
+    EXPECT_EQ(read_file(dir_ + "/window.txt"), expected);
+}
+
 TEST_F(WindowTest, ClickAtACellGivesItsDriverPosition) {
     const std::string exe = program("window/click");
     unsigned long w = 0;
