@@ -665,15 +665,18 @@ TEST_F(WindowTest, AProgramPollingForKeysLeavesTheCpuIdle) {
     EXPECT_LT(slept, 500) << "sleeps in 2 s of waiting";
 }
 
-TEST_F(WindowTest, ClosingTheWindowEndsLikeCtrlBreakAndKeepsTheFile) {
+TEST_F(WindowTest, ClosingTheWindowEndsLikeCtrlBreakAndKeepsTheFileAndPrinterOutput) {
     const std::string exe = program("window/kept_file");
     headless(exe, "{Wait 10}", "");
     const std::string expected = read_file(dir_ + "/KEPT.TXT");
     ASSERT_NE(expected.find("line 200 \r\n"), std::string::npos) << expected.substr(0, 100);
+    const std::string printed = read_file(dir_ + "/LPT1.TXT");
+    ASSERT_EQ(printed, "half a line");
 
     for (const char* way : {"close", "ctrl+c", "ctrl+Pause"}) {
         SCOPED_TRACE(way);
         std::filesystem::remove(dir_ + "/KEPT.TXT");
+        std::filesystem::remove(dir_ + "/LPT1.TXT");
         unsigned long w = 0;
         auto child = start(exe, "", w);
         EXPECT_TRUE(picture_becomes(w, [](const Picture& p) { return p.width > 0 && p.at(2, 14) != 0; }));
@@ -683,6 +686,7 @@ TEST_F(WindowTest, ClosingTheWindowEndsLikeCtrlBreakAndKeepsTheFile) {
         else display_->xdotool(std::string("key ") + way);
         EXPECT_EQ(child->wait(kEndSeconds), 130) << read_file(dir_ + "/window.err");
         EXPECT_EQ(read_file(dir_ + "/KEPT.TXT"), expected);
+        EXPECT_EQ(read_file(dir_ + "/LPT1.TXT"), printed);
     }
 }
 
