@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -55,6 +56,31 @@ bool rows_match_within_one(const Picture& shown, const Picture& expected) {
         if (!row_equal(y, y) && !row_equal(y, y - 1) && !row_equal(y, y + 1)) return false;
     }
     return true;
+}
+
+struct Area {
+    int x, y, width, height;
+};
+
+// How long the blinking in `area` of the window stays in one phase: timed
+// from the first change seen to the last over some 3 s, where a change is
+// `colour` appearing or going. 0 when fewer than 8 changes came.
+double phase_seconds(XDisplay& display, unsigned long window, Area area, uint32_t colour) {
+    const auto shown = [&] {
+        const Picture p = display.grab_part(window, area.x, area.y, area.width, area.height);
+        return std::find(p.pixels.begin(), p.pixels.end(), colour) != p.pixels.end();
+    };
+    std::vector<double> changes;
+    bool was = shown();
+    const Clock::time_point t0 = Clock::now();
+    while (std::chrono::duration<double>(Clock::now() - t0).count() < 3) {
+        const bool is = shown();
+        if (is != was) changes.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+        was = is;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (changes.size() < 8) return 0;
+    return (changes.back() - changes.front()) / static_cast<double>(changes.size() - 1);
 }
 
 bool installed(const std::string& tool) {
@@ -153,6 +179,9 @@ TEST_F(WindowTest, PictureIsTheHeadlessDumpScaledAndTheScreenshotKeyWritesIt) {
         const std::string shot = dir_ + "/runvex-1.png";
         // The screenshot is the picture at its own size, in the cursor's phase of the moment.
         EXPECT_TRUE(same_outside_cursor(read_picture(shot), dump));
+        // The cursor (white in a blank cell of white on blue) blinks at the
+        // adapter's rate: a phase of 8 frames at 70 a second.
+        EXPECT_NEAR(phase_seconds(*display_, w, {kCursorX * 2, kCursorY * 2, 18, 32}, 0xFFFFFF), 8 / 70.0, 0.015);
         display_->xdotool("key x");
         EXPECT_EQ(child->wait(kEndSeconds), 0) << read_file(dir_ + "/window.err");
     }
@@ -278,6 +307,8 @@ TEST_F(WindowTest, BlinkingTextBlinksUnlessTheBackgroundIsBright) {
             picture_becomes(w, [&](const Picture& p) { return cells_hold(p, kYellow) && cells_hold(p, kRed); }));
         EXPECT_TRUE(
             picture_becomes(w, [&](const Picture& p) { return !cells_hold(p, kYellow) && cells_hold(p, kRed); }));
+        // The adapter's rate: a phase of 16 frames at 70 a second.
+        EXPECT_NEAR(phase_seconds(*display_, w, {9, 16, 45, 16}, kYellow), 16 / 70.0, 0.02);
         display_->xdotool("key x");
         EXPECT_EQ(child->wait(kEndSeconds), 0) << read_file(dir_ + "/window.err");
     }

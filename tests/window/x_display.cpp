@@ -1,6 +1,7 @@
 #include "window/x_display.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -161,6 +162,24 @@ Picture XDisplay::grab(unsigned long window, const std::string& work_dir) {
         return {};
     }
     return read_picture(file);
+}
+
+Picture XDisplay::grab_part(unsigned long window, int x, int y, int width, int height) {
+    Display* d = XOpenDisplay((":" + std::to_string(number_)).c_str());
+    if (!d) return {};
+    Picture p;
+    if (XImage* image = XGetImage(d, window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                  AllPlanes, ZPixmap)) {
+        p.width = width;
+        p.height = height;
+        for (int row = 0; row < height; ++row) {
+            for (int col = 0; col < width; ++col)
+                p.pixels.push_back(static_cast<uint32_t>(XGetPixel(image, col, row)) & 0xFFFFFF);
+        }
+        XDestroyImage(image);
+    }
+    XCloseDisplay(d);
+    return p;
 }
 
 bool XDisplay::wait_for_window_manager(double seconds) {

@@ -58,6 +58,9 @@ public:
     int xdotool(const std::string& arguments);
     // The window's picture now, as xwd takes it.
     Picture grab(unsigned long window, const std::string& work_dir);
+    // A part of it straight from the server: quick enough to time changes
+    // by (an empty picture when the server cannot give it).
+    Picture grab_part(unsigned long window, int x, int y, int width, int height);
     // Whether a window manager runs on the display, once one says so (false
     // after `seconds`).
     bool wait_for_window_manager(double seconds);
