@@ -17,8 +17,9 @@ BUILD_PACKAGES+=(musl-tools)
 # pages it carries.
 BUILD_PACKAGES+=(dpkg-dev file gzip)
 # Build: SDL2 (above) opens the window front end's window too; the window tests
-# close it through Xlib and ask the server which pointer it draws (XFixes).
-WINDOW_PACKAGES=(libx11-dev libxfixes-dev)
+# close it through Xlib and ask the server which pointer it draws (XFixes)
+# and how often it draws the window (Damage).
+WINDOW_PACKAGES=(libx11-dev libxfixes-dev libxdamage-dev)
 # Fuzzing: clang with libFuzzer.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # The style check of changed lines (git clang-format) and clang-tidy.

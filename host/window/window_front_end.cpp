@@ -302,26 +302,29 @@ platform::PictureOptions WindowFrontEnd::picture_options() const {
     return o;
 }
 
-bool WindowFrontEnd::screen_blinks(const platform::Machine& m) {
+WindowFrontEnd::Blinking WindowFrontEnd::screen_blinks(const platform::Machine& m) {
     const uint64_t generation = platform::display_generation(m);
     if (generation == blink_generation_) return blinks_;
     blink_generation_ = generation;
     const platform::TextScreen& s = m.screen;
-    blinks_ = !s.cursor_hidden() && s.cursor_row() >= 0 && s.cursor_row() < platform::TextScreen::kRows &&
-              s.cursor_column() >= 0 && s.cursor_column() < platform::TextScreen::kColumns;
+    blinks_.cursor = !s.cursor_hidden() && s.cursor_row() >= 0 && s.cursor_row() < platform::TextScreen::kRows &&
+                     s.cursor_column() >= 0 && s.cursor_column() < platform::TextScreen::kColumns;
+    blinks_.text = false;
     if (blink_ != BlinkMode::BrightBackground) {
-        for (int r = 0; r < platform::TextScreen::kRows && !blinks_; ++r) {
-            for (int c = 0; c < platform::TextScreen::kColumns && !blinks_; ++c)
-                blinks_ = (s.cell(r, c).attr & 0x80) != 0;
+        for (int r = 0; r < platform::TextScreen::kRows && !blinks_.text; ++r) {
+            for (int c = 0; c < platform::TextScreen::kColumns && !blinks_.text; ++c)
+                blinks_.text = (s.cell(r, c).attr & 0x80) != 0;
         }
     }
     return blinks_;
 }
 
-int WindowFrontEnd::ms_to_next_blink() const {
+int WindowFrontEnd::ms_to_next_blink(Blinking b) const {
     const uint64_t t = now_us() - start_us_;
-    const uint64_t next = std::min(kCursorPhaseUs - t % kCursorPhaseUs, kBlinkPhaseUs - t % kBlinkPhaseUs);
-    return static_cast<int>(next / 1000) + 1;
+    uint64_t next = ~uint64_t{0};
+    if (b.cursor) next = kCursorPhaseUs - t % kCursorPhaseUs;
+    if (b.text) next = std::min(next, kBlinkPhaseUs - t % kBlinkPhaseUs);
+    return static_cast<int>(std::min<uint64_t>(next / 1000 + 1, kWaitSliceMs));
 }
 
 void WindowFrontEnd::present(platform::Machine& m, bool now) {
@@ -329,10 +332,14 @@ void WindowFrontEnd::present(platform::Machine& m, bool now) {
     const platform::PictureOptions o = picture_options();
     const uint64_t generation = platform::display_generation(m);
     if (generation != presented_generation_) dirty_ = true;
-    else if ((o.blink_visible != presented_options_.blink_visible ||
-              o.cursor_visible != presented_options_.cursor_visible) &&
-             screen_blinks(m)) {
-        dirty_ = true;
+    else if (o.blink_visible != presented_options_.blink_visible ||
+             o.cursor_visible != presented_options_.cursor_visible) {
+        // A phase changed: a picture to draw only if something shows it.
+        const Blinking b = screen_blinks(m);
+        if ((b.text && o.blink_visible != presented_options_.blink_visible) ||
+            (b.cursor && o.cursor_visible != presented_options_.cursor_visible)) {
+            dirty_ = true;
+        }
     }
     if (!dirty_) return;
     const uint64_t t = now_us();
@@ -379,7 +386,7 @@ bool WindowFrontEnd::wait_for_input(platform::Machine& m) {
     if (m.break_signal.load() == 0 && !m.keyboard.waiting()) {
         // The wait ends by the machine's next wake moment too (a tone's end,
         // the audio device's next feed), as on the terminal.
-        const int slice = screen_blinks(m) ? std::min(kWaitSliceMs, ms_to_next_blink()) : kWaitSliceMs;
+        const int slice = ms_to_next_blink(screen_blinks(m));
         SDL_WaitEventTimeout(nullptr, static_cast<int>(m.clock.ms_until_wake(static_cast<uint64_t>(slice))));
         take_events(m);
         present(m, true);

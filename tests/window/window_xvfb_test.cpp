@@ -696,6 +696,37 @@ TEST_F(WindowTest, AProgramPollingForKeysLeavesTheCpuIdle) {
     EXPECT_LT(slept, 500) << "sleeps in 2 s of waiting";
 }
 
+TEST_F(WindowTest, TheWindowIsDrawnWhenTheScreenChangesAtMostOnceAFrame) {
+    const struct Case {
+        std::string program;
+        int fewest, most;  // redraws in 2 s
+    } cases[] = {
+        // Nothing blinks, nothing changes: nothing to draw.
+        {"window/kept_file", 0, 1},
+        // The phases of blinking text, 229 ms each: about 9.
+        {"window/blink", 6, 12},
+        // A change every statement: a frame every 16 ms at most, 125 in 2 s
+        // (a busy host draws fewer).
+        {"window/busy", 20, 126},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        const std::string exe = program(c.program);
+        unsigned long w = 0;
+        auto child = start(exe, "--scale=1", w);
+        EXPECT_TRUE(picture_becomes(w, [](const Picture& p) {
+            return std::any_of(p.pixels.begin(), p.pixels.end(), [](uint32_t px) { return px != 0; });
+        }));
+        const int redraws = display_->count_redraws(w, 2);
+        ASSERT_GE(redraws, 0) << "the X server has no Damage";
+        EXPECT_GE(redraws, c.fewest);
+        EXPECT_LE(redraws, c.most);
+        display_->xdotool("key x");
+        if (c.program == "window/kept_file") display_->close_window(w);
+        child->wait(kEndSeconds);
+    }
+}
+
 TEST_F(WindowTest, ClosingTheWindowEndsLikeCtrlBreakAndKeepsTheFileAndPrinterOutput) {
     const std::string exe = program("window/kept_file");
     headless(exe, "{Wait 10}", "");

@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
 #include <X11/extensions/Xfixes.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -219,6 +220,36 @@ bool XDisplay::close_window(unsigned long window) {
     XFlush(d);
     XCloseDisplay(d);
     return sent != 0;
+}
+
+int XDisplay::count_redraws(unsigned long window, double seconds) {
+    Display* d = XOpenDisplay((":" + std::to_string(number_)).c_str());
+    if (!d) return -1;
+    int event_base = 0, error_base = 0;
+    if (!XDamageQueryExtension(d, &event_base, &error_base)) {
+        XCloseDisplay(d);
+        return -1;
+    }
+    // One report each time the window goes from drawn-and-seen to drawn
+    // on again: subtracting the damage at each report re-arms it.
+    const Damage damage = XDamageCreate(d, window, XDamageReportNonEmpty);
+    XSync(d, False);
+    int redraws = 0;
+    const Clock::time_point start = Clock::now();
+    while (seconds_since(start) < seconds) {
+        while (XPending(d) > 0) {
+            XEvent ev;
+            XNextEvent(d, &ev);
+            if (ev.type == event_base + XDamageNotify) {
+                ++redraws;
+                XDamageSubtract(d, damage, None, None);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    XDamageDestroy(d, damage);
+    XCloseDisplay(d);
+    return redraws;
 }
 
 std::optional<bool> XDisplay::pointer_invisible() {

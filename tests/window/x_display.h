@@ -66,6 +66,10 @@ public:
     bool wait_for_window_manager(double seconds);
     // What a window manager does when the user closes the window.
     bool close_window(unsigned long window);
+    // How many times the window's picture was drawn in the next `seconds`
+    // (the server's damage reports, each taken as it comes); -1 when the
+    // server cannot say.
+    int count_redraws(unsigned long window, double seconds);
     // Whether the pointer the server draws now has no visible pixel (a
     // program hid it over its window); nullopt when the server cannot say.
     std::optional<bool> pointer_invisible();
