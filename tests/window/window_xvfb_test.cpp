@@ -423,6 +423,16 @@ TEST_F(WindowTest, TheDesktopPointerHidesOverThePictureWhileTheDriversShows) {
         {"window/picture", {{400, 300, false}}},
     };
     ASSERT_TRUE(display_->pointer_invisible().has_value()) << "the X server has no XFixes";
+    // The driver's pointer where the first step puts it: picture pixel 310,
+    // 200, driver units 275, 100 (the cell of column 35, row 13, inverted).
+    const std::string clicker = program("window/click");
+    ASSERT_EQ(run_process("cd " + shell_quote(dir_) + " && " + VEX_RUNVEX +
+                          " --frontend=headless --mirror=off --mouse --keys='{WaitText ready}{Mouse 275 100}"
+                          "{Snap pointer.png}{Click}' " + clicker)
+                  .exit_status,
+              0);
+    const Picture pointer = read_picture(dir_ + "/pointer.png");
+    ASSERT_EQ(pointer.width, 720);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
         const std::string exe = program(c.program);
@@ -444,6 +454,12 @@ TEST_F(WindowTest, TheDesktopPointerHidesOverThePictureWhileTheDriversShows) {
                 hidden = display_->pointer_invisible();
             }
             EXPECT_EQ(hidden, std::optional<bool>(s.hidden));
+            if (c.program == "window/click" && s.x == 400) {
+                // The driver draws its pointer as the headless run does.
+                EXPECT_TRUE(picture_becomes(w, [&](const Picture& p) {
+                    return p.width == 900 && display_->grab_part(w, 90, 100, 720, 400).pixels == pointer.pixels;
+                }));
+            }
         }
         // Either program ends on a click or a key.
         display_->xdotool("click 1 key x");
