@@ -230,9 +230,8 @@ TEST_F(WindowTest, AutoTakesTheWindowWhenOneOpensElseGoesOn) {
         // A display named that does not open (no server has number 1600
         // here: our Xvfb picks a free one): headless, the keys from
         // standard input, the screen mirrored; the window's failure unsaid.
-        const ProcessResult r = run_process("cd " + shell_quote(dir_) + " && DISPLAY=:1600 WAYLAND_DISPLAY= " +
-                                                VEX_RUNVEX + " " + exe,
-                                            "x");
+        const ProcessResult r = run_process(
+            "cd " + shell_quote(dir_) + " && DISPLAY=:1600 WAYLAND_DISPLAY= " + VEX_RUNVEX + " " + exe, "x");
         EXPECT_EQ(r.exit_status, 0) << r.err;
         EXPECT_NE(r.out.find("ready"), std::string::npos) << r.out;
         EXPECT_EQ(r.err.find("window"), std::string::npos) << r.err;
@@ -375,9 +374,9 @@ TEST_F(WindowTest, AResizedWindowPlacesThePictureAsTheScaleSays) {
         SCOPED_TRACE(c.options);
         unsigned long w = 0;
         auto child = start(exe, c.options, w);
-        ASSERT_EQ(display_->xdotool("windowsize " + std::to_string(w) + " " + std::to_string(kW) + " " +
-                                    std::to_string(kH)),
-                  0);
+        ASSERT_EQ(
+            display_->xdotool("windowsize " + std::to_string(w) + " " + std::to_string(kW) + " " + std::to_string(kH)),
+            0);
         const int mid_x = c.x + c.width / 2, mid_y = c.y + c.height / 2;
         const auto placed = [&](const Picture& p) {
             if (p.width != kW || p.height != kH) return false;
@@ -428,7 +427,8 @@ TEST_F(WindowTest, TheDesktopPointerHidesOverThePictureWhileTheDriversShows) {
     const std::string clicker = program("window/click");
     ASSERT_EQ(run_process("cd " + shell_quote(dir_) + " && " + VEX_RUNVEX +
                           " --frontend=headless --mirror=off --mouse --keys='{WaitText ready}{Mouse 275 100}"
-                          "{Snap pointer.png}{Click}' " + clicker)
+                          "{Snap pointer.png}{Click}' " +
+                          clicker)
                   .exit_status,
               0);
     const Picture pointer = read_picture(dir_ + "/pointer.png");
