@@ -331,16 +331,15 @@ void WindowFrontEnd::present(platform::Machine& m, bool now) {
     update_host_cursor(m);
     const platform::PictureOptions o = picture_options();
     const uint64_t generation = platform::display_generation(m);
-    if (generation != presented_generation_) dirty_ = true;
-    else if (o.blink_visible != presented_options_.blink_visible ||
-             o.cursor_visible != presented_options_.cursor_visible) {
-        // A phase changed: a picture to draw only if something shows it.
+    const bool blink_changed = o.blink_visible != presented_options_.blink_visible;
+    const bool cursor_changed = o.cursor_visible != presented_options_.cursor_visible;
+    // A phase that changed needs a picture only if something shows it.
+    bool phase_shows = false;
+    if (blink_changed || cursor_changed) {
         const Blinking b = screen_blinks(m);
-        if ((b.text && o.blink_visible != presented_options_.blink_visible) ||
-            (b.cursor && o.cursor_visible != presented_options_.cursor_visible)) {
-            dirty_ = true;
-        }
+        phase_shows = (b.text && blink_changed) || (b.cursor && cursor_changed);
     }
+    if (generation != presented_generation_ || phase_shows) dirty_ = true;
     if (!dirty_) return;
     const uint64_t t = now_us();
     if (!now && t - last_present_us_ < kFrameUs) return;
