@@ -751,17 +751,21 @@ TEST_F(WindowTest, ClosingTheWindowEndsLikeCtrlBreakAndKeepsTheFileAndPrinterOut
     const std::string printed = read_file(dir_ + "/LPT1.TXT");
     ASSERT_EQ(printed, "half a line");
 
-    for (const char* way : {"close", "ctrl+c", "ctrl+Pause"}) {
-        SCOPED_TRACE(way);
+    // While the program polls for keys, and while it waits for a line.
+    const std::pair<std::string, std::string> cases[] = {
+        {"close", ""}, {"ctrl+c", ""}, {"ctrl+Pause", ""}, {"close", " line"}, {"ctrl+c", " line"},
+    };
+    for (const auto& [way, argument] : cases) {
+        SCOPED_TRACE(way + argument);
         std::filesystem::remove(dir_ + "/KEPT.TXT");
         std::filesystem::remove(dir_ + "/LPT1.TXT");
         unsigned long w = 0;
-        auto child = start(exe, "", w);
+        auto child = start(exe + argument, "", w);
         EXPECT_TRUE(picture_becomes(w, [](const Picture& p) { return p.width > 0 && p.at(2, 14) != 0; }));
         // Past the first second of polling, when each empty poll sleeps longest.
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        if (std::string(way) == "close") ASSERT_TRUE(display_->close_window(w));
-        else display_->xdotool(std::string("key ") + way);
+        if (way == "close") ASSERT_TRUE(display_->close_window(w));
+        else display_->xdotool("key " + way);
         EXPECT_EQ(child->wait(kEndSeconds), 130) << read_file(dir_ + "/window.err");
         EXPECT_EQ(read_file(dir_ + "/KEPT.TXT"), expected);
         EXPECT_EQ(read_file(dir_ + "/LPT1.TXT"), printed);
