@@ -719,6 +719,8 @@ TEST_F(WindowTest, TheWindowIsDrawnWhenTheScreenChangesAtMostOnceAFrame) {
     } cases[] = {
         // Nothing blinks, nothing changes: nothing to draw.
         {"window/kept_file", 0, 1},
+        // A graphics screen has no blinking text nor a text cursor.
+        {"window/graphics", 0, 1},
         // The phases of blinking text, 229 ms each: about 9.
         {"window/blink", 6, 12},
         // A change every statement: a frame every 16 ms at most, 125 in 2 s
