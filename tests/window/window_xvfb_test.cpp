@@ -248,6 +248,29 @@ TEST_F(WindowTest, AutoTakesTheWindowWhenOneOpensElseGoesOn) {
     }
 }
 
+TEST_F(WindowTest, TheDemoRunsInTheWindowAsHeadless) {
+    // The README's demo, as its command runs it on a desktop (the front end
+    // chosen automatically), answered by keys typed into the window.
+    const std::string exe = dir_ + "/DEMO.EXE";
+    const ProcessResult made =
+        run_process(std::string(VEX_VEXASM) + " " + VEX_SOURCE_DIR + "/examples/demo.vas -o " + exe + " 2>&1");
+    ASSERT_EQ(made.exit_status, 0) << made.out;
+    headless(exe, "Ann{Enter}5{WaitText (1-20)? 5}{Snap " + dir_ + "/answered.png}{Enter}", "");
+    const Picture answered = read_picture(dir_ + "/answered.png");
+    ASSERT_EQ(answered.width, 720);
+    Child child("cd " + shell_quote(dir_) + " && " + display_->env() +
+                    "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" exec " + VEX_RUNVEX +
+                    " --aspect=square --scale=1 " + exe,
+                dir_ + "/demo.out", dir_ + "/demo.err");
+    const unsigned long w = display_->find_window("runvex ", kStartSeconds);
+    ASSERT_NE(w, 0u) << read_file(dir_ + "/demo.err");
+    display_->xdotool("mousemove --window " + std::to_string(w) + " 5 5");
+    display_->xdotool("key --delay 30 A n n Return 5");
+    EXPECT_TRUE(picture_becomes(w, [&](const Picture& p) { return p.pixels == answered.pixels; })) << last_size_;
+    display_->xdotool("key Return");
+    EXPECT_EQ(child.wait(kEndSeconds), 0) << read_file(dir_ + "/demo.err");
+}
+
 TEST_F(WindowTest, ATerminalRunEnteringGraphicsMovesToAWindow) {
     ASSERT_TRUE(installed("tmux")) << "tmux is not installed (scripts/install-deps.sh installs it)";
     const std::string exe = program("window/graphics");
