@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/dos/dos_names.h"
+#include "platform/dos/unique_fd.h"
 
 namespace vex::platform {
 namespace {
@@ -28,13 +29,12 @@ bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_s
 
 uint8_t upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
 
-// FNV-1a, over the bytes as they are or with ASCII letters in upper case.
-uint32_t name_hash(std::string_view s) {
-    uint32_t h = 2166136261u;
-    for (char c : s) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
-    return h;
-}
+// Host names are read in blocks of this size: a large folder takes few calls.
+constexpr size_t kListingBytes = 256 * 1024;
+// Host names are kept in blocks of this size.
+constexpr size_t kStoreBlock = 256 * 1024;
 
+// FNV-1a, over the bytes with ASCII letters in upper case.
 uint32_t folded_hash(std::string_view s) {
     uint32_t h = 2166136261u;
     for (char c : s) h = (h ^ upper(static_cast<uint8_t>(c))) * 16777619u;
@@ -45,14 +45,6 @@ uint64_t wide_hash(std::string_view s) {
     uint64_t h = 0xcbf29ce484222325ull;
     for (char c : s) h = (h ^ static_cast<uint8_t>(c)) * 0x100000001b3ull;
     return h;
-}
-
-// The first eight bytes, big-endian, zeros after the end: ordered as the
-// strings are.
-uint64_t leading_bytes(const std::string& s) {
-    uint64_t v = 0;
-    for (size_t i = 0; i < 8; ++i) v = v << 8 | (i < s.size() ? static_cast<uint8_t>(s[i]) : 0);
-    return v;
 }
 
 bool same_folded(std::string_view a, std::string_view b) {
@@ -122,20 +114,20 @@ void NameSlots::insert(uint32_t hash, uint32_t entry) {
 }
 
 void FolderIndex::add(std::string_view host, bool directory, bool regular) {
-    pending_.push_back({static_cast<uint32_t>(store_.size()), static_cast<uint32_t>(host.size()), directory, regular});
-    store_.insert(store_.end(), host.begin(), host.end());
-    store_.push_back('\0');
-}
-
-void FolderIndex::finish() {
-    names_.resize(pending_.size());
-    for (size_t i = 0; i < pending_.size(); ++i) {
-        const Pending& p = pending_[i];
-        names_[i].host = std::string_view(store_.data() + p.at, p.length);
-        names_[i].directory = p.directory;
-        names_[i].regular = p.regular;
+    if (room_ < host.size() + 1) {
+        const size_t size = std::max(kStoreBlock, host.size() + 1);
+        blocks_.emplace_back(new char[size]);
+        free_ = blocks_.back().get();
+        room_ = size;
     }
-    pending_ = {};
+    std::memcpy(free_, host.data(), host.size());
+    free_[host.size()] = '\0';
+    FolderName& n = names_.emplace_back();
+    n.host = std::string_view(free_, host.size());
+    n.directory = directory;
+    n.regular = regular;
+    free_ += host.size() + 1;
+    room_ -= host.size() + 1;
 }
 
 // The table by host name is made when a look-up first needs it, and again
@@ -166,9 +158,11 @@ const FolderName* FolderIndex::find_folded(std::string_view host) const {
 }
 
 const FolderName* FolderIndex::find_dos(const std::string& dos) const {
-    const auto at = std::lower_bound(names_.begin(), names_.end(), dos,
-                                     [](const FolderName& n, const std::string& d) { return n.dos < d; });
-    return at != names_.end() && at->dos == dos ? &*at : nullptr;
+    if (dos.size() > DosName::kMost) return nullptr;
+    const DosName wanted(dos);
+    const auto at = std::lower_bound(names_.begin(), names_.end(), wanted,
+                                     [](const FolderName& n, const DosName& d) { return n.dos < d; });
+    return at != names_.end() && at->dos == wanted ? &*at : nullptr;
 }
 
 const FolderName* FolderIndex::find(std::string_view dos_component) const {
@@ -211,7 +205,7 @@ void FolderIndex::make_dos_names() const {
     if (named_) return;
     named_ = true;
     const uint32_t count = static_cast<uint32_t>(names_.size());
-    // The DOS names given so far, while they are given.
+    // The hash of each DOS name given so far, while they are given.
     std::vector<uint32_t> dos_hash(count, 0);
     NameSlots taken;
     taken.reset(count);
@@ -219,14 +213,14 @@ void FolderIndex::make_dos_names() const {
     // The owner of each plain form, among the host names having it.
     for (uint32_t i = 0; i < count; ++i) {
         FolderName& n = names_[i];
-        n.dos = plain_dos_name(n.host);
+        n.dos = plain_dos_form(n.host);
         if (n.dos.empty()) continue;
-        const uint32_t h = name_hash(n.dos);
+        const uint32_t h = n.dos.hash();
         bool owner = true;
         taken.probe(h, [&](uint32_t j) {
-            if (dos_hash[j] != h || names_[j].dos != n.dos) return false;
+            if (dos_hash[j] != h || !(names_[j].dos == n.dos)) return false;
             if (owns_before(n.host, names_[j].host)) {
-                names_[j].dos.clear();  // it gets an alias below; its slot stays, matching nothing
+                names_[j].dos = DosName();  // it gets an alias below; its slot stays, matching nothing
             } else {
                 owner = false;
             }
@@ -236,7 +230,7 @@ void FolderIndex::make_dos_names() const {
             dos_hash[i] = h;
             taken.insert(h, i);
         } else {
-            n.dos.clear();
+            n.dos = DosName();
         }
     }
 
@@ -249,17 +243,17 @@ void FolderIndex::make_dos_names() const {
     for (uint32_t i = 0; i < count; ++i) {
         if (!names_[i].dos.empty()) continue;
         needs_alias[i] = 1;
-        names_[i].dos = short_alias(names_[i].host, 0);
-        first_hash[i] = name_hash(names_[i].dos);
+        names_[i].dos = short_alias_form(names_[i].host, 0);
+        first_hash[i] = names_[i].dos.hash();
     }
     std::vector<uint32_t> contested;
-    std::vector<std::string> contested_first;
+    std::vector<DosName> contested_first;
     std::vector<uint8_t> holds_first(count, 0);
     for (uint32_t i = 0; i < count; ++i) {
         if (i + kFetchAhead < count && needs_alias[i + kFetchAhead]) taken.fetch(first_hash[i + kFetchAhead]);
         if (!needs_alias[i]) continue;
         const uint32_t h = first_hash[i];
-        const std::string& alias = names_[i].dos;
+        const DosName alias = names_[i].dos;
         int64_t holder = -1;
         // A name after this one holds only its candidate, not a place yet.
         taken.probe(h, [&](uint32_t j) {
@@ -281,10 +275,10 @@ void FolderIndex::make_dos_names() const {
             contested_first.push_back(names_[j].dos);
         }
         contested.push_back(i);
-        contested_first.push_back(std::move(names_[i].dos));
-        names_[i].dos.clear();
+        contested_first.push_back(alias);
+        names_[i].dos = DosName();
     }
-    for (const uint32_t i : contested) names_[i].dos.clear();  // their slots stay, matching nothing
+    for (const uint32_t i : contested) names_[i].dos = DosName();  // their slots stay, matching nothing
     std::vector<std::pair<uint64_t, uint32_t>> order_of_contest(contested.size());
     for (uint32_t k = 0; k < contested.size(); ++k) order_of_contest[k] = {wide_hash(names_[contested[k]].host), k};
     std::sort(order_of_contest.begin(), order_of_contest.end(), [&](const auto& a, const auto& b) {
@@ -293,34 +287,37 @@ void FolderIndex::make_dos_names() const {
     });
     for (const auto& [unused, k] : order_of_contest) {
         const uint32_t i = contested[k];
-        std::string alias = std::move(contested_first[k]);
+        DosName alias = contested_first[k];
         for (unsigned attempt = 1;; ++attempt) {
-            const uint32_t h = name_hash(alias);
+            const uint32_t h = alias.hash();
             bool in_use = false;
             taken.probe(h, [&](uint32_t j) {
                 in_use = dos_hash[j] == h && names_[j].dos == alias;
                 return in_use;
             });
             if (!in_use) {
-                names_[i].dos = std::move(alias);
+                names_[i].dos = alias;
                 dos_hash[i] = h;
                 taken.insert(h, i);
                 break;
             }
-            alias = short_alias(names_[i].host, attempt);
+            alias = short_alias_form(names_[i].host, attempt);
         }
     }
 
-    // Ordered by DOS name: first by the leading eight bytes as one number.
+    // Ordered by DOS name: first by the leading eight bytes as one number,
+    // then the names that share them by the rest.
     std::vector<std::pair<uint64_t, uint32_t>> order(count);
-    for (uint32_t i = 0; i < count; ++i) order[i] = {leading_bytes(names_[i].dos), i};
+    for (uint32_t i = 0; i < count; ++i) order[i] = {names_[i].dos.leading(), i};
     sort_by_key(order);
-    for (size_t run = 0; run < count;) {  // names that share the leading bytes, by the whole name
+    for (size_t run = 0; run < count;) {
         size_t end = run + 1;
         while (end < count && order[end].first == order[run].first) ++end;
         if (end - run > 1) {
             std::sort(order.begin() + static_cast<ptrdiff_t>(run), order.begin() + static_cast<ptrdiff_t>(end),
-                      [&](const auto& a, const auto& b) { return names_[a.second].dos < names_[b.second].dos; });
+                      [&](const auto& a, const auto& b) {
+                          return names_[a.second].dos.trailing() < names_[b.second].dos.trailing();
+                      });
         }
         run = end;
     }
@@ -329,7 +326,7 @@ void FolderIndex::make_dos_names() const {
     std::vector<FolderName> sorted(count);
     for (uint32_t k = 0; k < count; ++k) {
         if (k + kFetchAhead < count) __builtin_prefetch(&names_[order[k + kFetchAhead].second]);
-        sorted[k] = std::move(names_[order[k].second]);
+        sorted[k] = names_[order[k].second];
     }
     names_ = std::move(sorted);
     hosts_indexed_ = false;
@@ -342,28 +339,35 @@ std::shared_ptr<const FolderIndex> read_folder_index(int dir_fd) {
     index->device = st.st_dev;
     index->inode = st.st_ino;
     index->mtime = st.st_mtim;
-    const int list_fd = ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (list_fd < 0) return nullptr;
-    DIR* dir = fdopendir(list_fd);
-    if (!dir) {
-        ::close(list_fd);
-        return nullptr;
-    }
-    while (const dirent* d = readdir(dir)) {
-        const char* host = d->d_name;
-        if (host[0] == '.' && (host[1] == 0 || (host[1] == '.' && host[2] == 0))) continue;
-        unsigned char type = d->d_type;
-        if (type == DT_UNKNOWN) {  // some file systems leave the type to a status call
-            struct stat es {};
-            if (fstatat(list_fd, host, &es, AT_SYMLINK_NOFOLLOW) != 0) continue;
-            type = S_ISDIR(es.st_mode) ? DT_DIR : S_ISREG(es.st_mode) ? DT_REG : S_ISLNK(es.st_mode) ? DT_LNK : DT_FIFO;
+    // A folder's size on the host grows with its entries (some bytes each on
+    // every common file system): room for that many is kept, which costs
+    // nothing where it is not used.
+    index->reserve(static_cast<size_t>(std::clamp<off_t>(st.st_size / 16, 16, 1 << 20)));
+    const UniqueFd list(::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!list.valid()) return nullptr;
+    const std::unique_ptr<char[]> buffer(new char[kListingBytes]);
+    for (;;) {
+        const ssize_t got = getdents64(list.get(), buffer.get(), kListingBytes);
+        if (got <= 0) break;
+        for (ssize_t at = 0; at < got;) {
+            const auto* d = reinterpret_cast<const struct dirent64*>(buffer.get() + at);
+            at += d->d_reclen;
+            const char* host = d->d_name;
+            if (host[0] == '.' && (host[1] == 0 || (host[1] == '.' && host[2] == 0))) continue;
+            unsigned char type = d->d_type;
+            if (type == DT_UNKNOWN) {  // some file systems leave the type to a status call
+                struct stat es {};
+                if (fstatat(list.get(), host, &es, AT_SYMLINK_NOFOLLOW) != 0) continue;
+                type = S_ISDIR(es.st_mode)   ? DT_DIR
+                       : S_ISREG(es.st_mode) ? DT_REG
+                       : S_ISLNK(es.st_mode) ? DT_LNK
+                                             : DT_FIFO;
+            }
+            // Links are never followed, so they are not shown either.
+            if (type == DT_LNK) continue;
+            index->add(host, type == DT_DIR, type == DT_REG);
         }
-        // Links are never followed, so they are not shown either.
-        if (type == DT_LNK) continue;
-        index->add(host, type == DT_DIR, type == DT_REG);
     }
-    closedir(dir);
-    index->finish();
     return index;
 }
 

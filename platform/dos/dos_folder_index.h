@@ -21,11 +21,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/dos/dos_names.h"
+
 namespace vex::platform {
 
 struct FolderName {
     std::string_view host;  // the name on the host (UTF-8), NUL-terminated: it lies in its index
-    std::string dos;        // upper-case 8.3 in code page 437: the plain form or a stable alias
+    DosName dos;            // upper-case 8.3 in code page 437: the plain form or a stable alias
     bool directory = false;
     bool regular = false;  // neither: a device, pipe or socket
 };
@@ -82,10 +84,10 @@ public:
         return names_[k];
     }
 
-    // Host names as read, then finish() once they all are: the look-ups
-    // above are made from them.
+    // Host names as read: the look-ups above are made from them. `entries`
+    // is a guess of their number (room is kept for them, nothing more).
+    void reserve(size_t entries) { names_.reserve(entries); }
     void add(std::string_view host, bool directory, bool regular);
-    void finish();
 
 private:
     // Makes the DOS names and lays the entries out in their order; entries
@@ -95,14 +97,11 @@ private:
     const FolderName* find_folded(std::string_view host) const;
     const FolderName* find_dos(const std::string& dos) const;
 
-    // The host names side by side, each with its NUL, in the order read:
-    // one allocation for the folder, not one a name.
-    std::vector<char> store_;
-    struct Pending {
-        uint32_t at, length;
-        bool directory, regular;
-    };
-    std::vector<Pending> pending_;
+    // The host names side by side, each with its NUL, in the order read, in
+    // blocks that never move: one allocation for many names, not one a name.
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    char* free_ = nullptr;
+    size_t room_ = 0;
     mutable std::vector<FolderName> names_;      // as read; in DOS order once named
     mutable std::vector<uint32_t> folded_hash_;  // per entry: hash of its host name in upper case
     mutable NameSlots by_folded_host_;

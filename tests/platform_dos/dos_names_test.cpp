@@ -52,7 +52,7 @@ struct Listing {
         std::string s;
         const auto i = index();
         for (size_t k = 0; k < i->size(); ++k)
-            s += i->in_dos_order(k).dos + "=" + std::string(i->in_dos_order(k).host) + " ";
+            s += std::string(i->in_dos_order(k).dos) + "=" + std::string(i->in_dos_order(k).host) + " ";
         return s;
     }
 };
