@@ -30,7 +30,7 @@ bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_s
 uint8_t upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
 
 // Host names are read in blocks of this size: a large folder takes few calls.
-constexpr size_t kListingBytes = 256 * 1024;
+constexpr size_t kListingBytes = 128 * 1024;
 // Host names are kept in blocks of this size.
 constexpr size_t kStoreBlock = 256 * 1024;
 
@@ -72,39 +72,82 @@ bool owns_before(std::string_view a, std::string_view b) {
     return ra != rb ? ra < rb : a < b;
 }
 
-// A stable sort by the 64-bit key, sixteen bits at a time from the lowest;
-// a digit that every key shares costs one counting pass and no move.
-// Folders of thousands of names sort several times faster than with
-// comparisons.
-void sort_by_key(std::vector<std::pair<uint64_t, uint32_t>>& items) {
-    if (items.size() < 256) {
-        std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        return;
+// Fewer items than this are sorted by comparison.
+constexpr size_t kRadixFrom = 256;
+
+// The key in two halves, so that an item takes twelve bytes, not sixteen.
+struct Keyed {
+    uint32_t high, low, entry;
+    uint64_t key() const { return static_cast<uint64_t>(high) << 32 | low; }
+    uint32_t digit(int shift) const { return ((shift < 32 ? low : high) >> (shift & 31)) & 0xFFFF; }
+};
+
+// A stable sort by the 64-bit key, sixteen bits at a time from the lowest,
+// between `items` and `other` (`counts`: 65 536 of them, from kRadixFrom
+// items on); a digit that every
+// key shares costs one counting pass and no move. Folders of thousands of
+// names sort several times faster than with comparisons. Returns the one of
+// the two that holds the result.
+Keyed* sort_by_key(Keyed* items, Keyed* other, uint32_t* counts, size_t n) {
+    if (n < kRadixFrom) {
+        std::stable_sort(items, items + n, [](const Keyed& a, const Keyed& b) { return a.key() < b.key(); });
+        return items;
     }
-    std::vector<std::pair<uint64_t, uint32_t>> other(items.size());
-    std::vector<uint32_t> counts(1 << 16);
     for (int shift = 0; shift < 64; shift += 16) {
-        std::fill(counts.begin(), counts.end(), 0);
-        for (const auto& it : items) ++counts[(it.first >> shift) & 0xFFFF];
-        if (counts[(items[0].first >> shift) & 0xFFFF] == items.size()) continue;
+        std::fill(counts, counts + (1 << 16), 0);
+        for (size_t i = 0; i < n; ++i) ++counts[items[i].digit(shift)];
+        if (counts[items[0].digit(shift)] == n) continue;
         uint32_t at = 0;
-        for (uint32_t& c : counts) {
-            const uint32_t n = c;
-            c = at;
-            at += n;
+        for (size_t d = 0; d < (1 << 16); ++d) {
+            const uint32_t c = counts[d];
+            counts[d] = at;
+            at += c;
         }
-        for (const auto& it : items) other[counts[(it.first >> shift) & 0xFFFF]++] = it;
-        items.swap(other);
+        for (size_t i = 0; i < n; ++i) other[counts[items[i].digit(shift)]++] = items[i];
+        std::swap(items, other);
     }
+    return items;
 }
+
+// Scratch memory of one naming, zero when made, handed out in turn; each
+// step takes its arrays from the start again, so that the steps share the
+// same pages: a large folder needs megabytes of it, and on some hosts a
+// fresh page costs more than the work done in it.
+class Scratch {
+public:
+    explicit Scratch(size_t bytes) : words_((bytes + 7) / 8) {}
+    static size_t bytes_for(size_t n, size_t size) { return (n * size + 7) / 8 * 8; }
+    template <class T>
+    T* take(size_t n) {
+        T* at = reinterpret_cast<T*>(words_.data() + used_);
+        used_ += bytes_for(n, sizeof(T)) / 8;
+        return at;
+    }
+    void restart() { used_ = 0; }
+
+private:
+    std::vector<uint64_t> words_;
+    size_t used_ = 0;
+};
 
 }  // namespace
 
-void NameSlots::reset(size_t entries) {
+size_t NameSlots::slots_for(size_t entries) {
     size_t size = 16;
     while (size < entries * 2) size *= 2;
-    slots_.assign(size, 0);
-    mask_ = size - 1;
+    return size;
+}
+
+void NameSlots::reset(size_t entries) {
+    own_.assign(slots_for(entries), 0);
+    slots_ = own_.data();
+    mask_ = own_.size() - 1;
+}
+
+void NameSlots::reset(size_t entries, uint32_t* room) {
+    own_ = {};
+    slots_ = room;
+    mask_ = slots_for(entries) - 1;
 }
 
 void NameSlots::insert(uint32_t hash, uint32_t entry) {
@@ -205,10 +248,15 @@ void FolderIndex::make_dos_names() const {
     if (named_) return;
     named_ = true;
     const uint32_t count = static_cast<uint32_t>(names_.size());
+    const size_t naming_bytes = 2 * Scratch::bytes_for(count, sizeof(uint32_t)) + 2 * Scratch::bytes_for(count, 1) +
+                                Scratch::bytes_for(NameSlots::slots_for(count), sizeof(uint32_t));
+    const size_t count_bytes = count >= kRadixFrom ? (1 << 16) * sizeof(uint32_t) : 0;
+    const size_t ordering_bytes = 2 * Scratch::bytes_for(count, sizeof(Keyed)) + count_bytes;
+    Scratch scratch(std::max(naming_bytes, ordering_bytes));
     // The hash of each DOS name given so far, while they are given.
-    std::vector<uint32_t> dos_hash(count, 0);
+    uint32_t* const dos_hash = scratch.take<uint32_t>(count);
     NameSlots taken;
-    taken.reset(count);
+    taken.reset(count, scratch.take<uint32_t>(NameSlots::slots_for(count)));
 
     // The owner of each plain form, among the host names having it.
     for (uint32_t i = 0; i < count; ++i) {
@@ -238,8 +286,8 @@ void FolderIndex::make_dos_names() const {
     // read (their bytes lie in that order in memory). All are made first, so
     // that the table's slot for each is fetched a few names ahead of its
     // probe; then each is held where nobody holds it yet.
-    std::vector<uint8_t> needs_alias(count, 0);
-    std::vector<uint32_t> first_hash(count, 0);
+    uint8_t* const needs_alias = scratch.take<uint8_t>(count);
+    uint32_t* const first_hash = scratch.take<uint32_t>(count);
     for (uint32_t i = 0; i < count; ++i) {
         if (!names_[i].dos.empty()) continue;
         needs_alias[i] = 1;
@@ -248,7 +296,7 @@ void FolderIndex::make_dos_names() const {
     }
     std::vector<uint32_t> contested;
     std::vector<DosName> contested_first;
-    std::vector<uint8_t> holds_first(count, 0);
+    uint8_t* const holds_first = scratch.take<uint8_t>(count);
     for (uint32_t i = 0; i < count; ++i) {
         if (i + kFetchAhead < count && needs_alias[i + kFetchAhead]) taken.fetch(first_hash[i + kFetchAhead]);
         if (!needs_alias[i]) continue;
@@ -306,29 +354,45 @@ void FolderIndex::make_dos_names() const {
     }
 
     // Ordered by DOS name: first by the leading eight bytes as one number,
-    // then the names that share them by the rest.
-    std::vector<std::pair<uint64_t, uint32_t>> order(count);
-    for (uint32_t i = 0; i < count; ++i) order[i] = {names_[i].dos.leading(), i};
-    sort_by_key(order);
+    // then the names that share them by the rest. The naming is done with
+    // its scratch memory, so the ordering has it.
+    scratch.restart();
+    Keyed* order = scratch.take<Keyed>(count);
+    Keyed* const other = scratch.take<Keyed>(count);
+    uint32_t* const counts = scratch.take<uint32_t>(count_bytes / sizeof(uint32_t));
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint64_t leading = names_[i].dos.leading();
+        order[i] = {static_cast<uint32_t>(leading >> 32), static_cast<uint32_t>(leading), i};
+    }
+    order = sort_by_key(order, other, counts, count);
     for (size_t run = 0; run < count;) {
         size_t end = run + 1;
-        while (end < count && order[end].first == order[run].first) ++end;
+        while (end < count && order[end].key() == order[run].key()) ++end;
         if (end - run > 1) {
-            std::sort(order.begin() + static_cast<ptrdiff_t>(run), order.begin() + static_cast<ptrdiff_t>(end),
-                      [&](const auto& a, const auto& b) {
-                          return names_[a.second].dos.trailing() < names_[b.second].dos.trailing();
-                      });
+            std::sort(order + run, order + end, [&](const Keyed& a, const Keyed& b) {
+                return names_[a.entry].dos.trailing() < names_[b.entry].dos.trailing();
+            });
         }
         run = end;
     }
-    // The entries are then laid out in that order: a search walks the
-    // folder in DOS order. Their host names stay where they were read.
-    std::vector<FolderName> sorted(count);
+    // The entries are then laid out in that order, in place, one cycle of
+    // the permutation after another: a search walks the folder in DOS order.
+    // Their host names stay where they were read.
+    constexpr uint32_t kPlaced = UINT32_MAX;
     for (uint32_t k = 0; k < count; ++k) {
-        if (k + kFetchAhead < count) __builtin_prefetch(&names_[order[k + kFetchAhead].second]);
-        sorted[k] = names_[order[k].second];
+        if (order[k].entry == kPlaced) continue;
+        const FolderName first = names_[k];
+        for (uint32_t at = k;;) {
+            const uint32_t from = order[at].entry;
+            order[at].entry = kPlaced;
+            if (from == k) {
+                names_[at] = first;
+                break;
+            }
+            names_[at] = names_[from];
+            at = from;
+        }
     }
-    names_ = std::move(sorted);
     hosts_indexed_ = false;
 }
 

@@ -35,17 +35,26 @@ struct FolderName {
 // Entry numbers by a 32-bit hash of a name: open addressing, linear probing.
 class NameSlots {
 public:
+    NameSlots() = default;
+    NameSlots(const NameSlots&) = delete;  // its slots may be its own
+    NameSlots& operator=(const NameSlots&) = delete;
+
+    // The slots a table for `entries` entries takes.
+    static size_t slots_for(size_t entries);
     void reset(size_t entries);
+    // The same in `room` (slots_for(entries) slots, all zero), which the
+    // caller keeps while the table is used.
+    void reset(size_t entries, uint32_t* room);
     void insert(uint32_t hash, uint32_t entry);
     // Asks for the memory of the slot of `hash` ahead of a probe.
     void fetch(uint32_t hash) const {
-        if (!slots_.empty()) __builtin_prefetch(&slots_[hash & mask_]);
+        if (slots_) __builtin_prefetch(&slots_[hash & mask_]);
     }
     // Calls visit(entry) for every entry stored under a hash that shares its
     // slot chain with `hash`, until visit returns true.
     template <class Visit>
     void probe(uint32_t hash, Visit&& visit) const {
-        if (slots_.empty()) return;
+        if (!slots_) return;
         for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
             const uint32_t s = slots_[at];
             if (s == 0 || visit(s - 1)) return;
@@ -53,7 +62,8 @@ public:
     }
 
 private:
-    std::vector<uint32_t> slots_;  // entry + 1; 0 is a free slot
+    std::vector<uint32_t> own_;
+    uint32_t* slots_ = nullptr;  // entry + 1; 0 is a free slot
     size_t mask_ = 0;
 };
 

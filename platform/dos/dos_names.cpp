@@ -199,9 +199,16 @@ DosName short_alias_form(std::string_view host, unsigned attempt) {
     if (take(dot == std::string_view::npos ? name : name.substr(0, dot), 2) == 0) out[n++] = '_';
     out[n++] = '~';
     // FNV-1a of the host bytes and the attempt: fixed across runs and builds.
+    // Eight bytes a round: the loop's own steps cost more than a byte's.
     uint64_t h = 0xcbf29ce484222325ull;
     const auto mix = [&h](uint8_t b) { h = (h ^ b) * 0x100000001b3ull; };
-    for (char c : host) mix(static_cast<uint8_t>(c));
+    const auto* bytes = reinterpret_cast<const uint8_t*>(host.data());
+    size_t i = 0;
+    for (; i + 8 <= host.size(); i += 8) {
+        mix(bytes[i]), mix(bytes[i + 1]), mix(bytes[i + 2]), mix(bytes[i + 3]);
+        mix(bytes[i + 4]), mix(bytes[i + 5]), mix(bytes[i + 6]), mix(bytes[i + 7]);
+    }
+    for (; i < host.size(); ++i) mix(bytes[i]);
     for (int k = 0; k < 4; ++k) mix(static_cast<uint8_t>(attempt >> (8 * k)));
     static constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     for (int k = 0; k < 5; ++k) {
