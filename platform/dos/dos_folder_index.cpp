@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <memory>
 
 #include "platform/dos/dos_names.h"
 #include "platform/dos/unique_fd.h"
@@ -109,24 +111,25 @@ Keyed* sort_by_key(Keyed* items, Keyed* other, uint32_t* counts, size_t n) {
     return items;
 }
 
-// Scratch memory of one naming, zero when made, handed out in turn; each
+// Scratch memory of one naming, handed out in turn as arrays of zeros; each
 // step takes its arrays from the start again, so that the steps share the
 // same pages: a large folder needs megabytes of it, and on some hosts a
 // fresh page costs more than the work done in it.
 class Scratch {
 public:
-    explicit Scratch(size_t bytes) : words_((bytes + 7) / 8) {}
+    explicit Scratch(size_t bytes) : bytes_(new std::byte[bytes]) {}
     static size_t bytes_for(size_t n, size_t size) { return (n * size + 7) / 8 * 8; }
     template <class T>
     T* take(size_t n) {
-        T* at = reinterpret_cast<T*>(words_.data() + used_);
-        used_ += bytes_for(n, sizeof(T)) / 8;
+        T* at = reinterpret_cast<T*>(bytes_.get() + used_);
+        std::uninitialized_value_construct_n(at, n);
+        used_ += bytes_for(n, sizeof(T));
         return at;
     }
     void restart() { used_ = 0; }
 
 private:
-    std::vector<uint64_t> words_;
+    std::unique_ptr<std::byte[]> bytes_;  // new[] aligns it for any of the arrays
     size_t used_ = 0;
 };
 
