@@ -33,7 +33,8 @@ uint8_t upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c 
 
 // Host names are read in blocks of this size: a large folder takes few calls.
 constexpr size_t kListingBytes = 128 * 1024;
-// Host names are kept in blocks of this size.
+constexpr size_t kListingBytesLeast = 4096;
+// Host names are kept in blocks of up to this size.
 constexpr size_t kStoreBlock = 256 * 1024;
 
 // FNV-1a, over the bytes with ASCII letters in upper case.
@@ -161,7 +162,9 @@ void NameSlots::insert(uint32_t hash, uint32_t entry) {
 
 void FolderIndex::add(std::string_view host, bool directory, bool regular) {
     if (room_ < host.size() + 1) {
-        const size_t size = std::max(kStoreBlock, host.size() + 1);
+        // The blocks grow to their full size: a small folder takes little.
+        const size_t size = std::max(next_block_, host.size() + 1);
+        next_block_ = std::min(next_block_ * 2, kStoreBlock);
         blocks_.emplace_back(new char[size]);
         free_ = blocks_.back().get();
         room_ = size;
@@ -412,9 +415,12 @@ std::shared_ptr<const FolderIndex> read_folder_index(int dir_fd) {
     index->reserve(static_cast<size_t>(std::clamp<off_t>(st.st_size / 16, 16, 1 << 20)));
     const UniqueFd list(::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!list.valid()) return nullptr;
-    const std::unique_ptr<char[]> buffer(new char[kListingBytes]);
+    // A small folder takes a small buffer: one of the full size would be
+    // mapped and unmapped again at each reading.
+    const size_t buffer_bytes = std::clamp<size_t>(static_cast<size_t>(st.st_size), kListingBytesLeast, kListingBytes);
+    const std::unique_ptr<char[]> buffer(new char[buffer_bytes]);
     for (;;) {
-        const ssize_t got = getdents64(list.get(), buffer.get(), kListingBytes);
+        const ssize_t got = getdents64(list.get(), buffer.get(), buffer_bytes);
         if (got <= 0) break;
         for (ssize_t at = 0; at < got;) {
             const auto* d = reinterpret_cast<const struct dirent64*>(buffer.get() + at);

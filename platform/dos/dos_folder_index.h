@@ -112,6 +112,7 @@ private:
     std::vector<std::unique_ptr<char[]>> blocks_;
     char* free_ = nullptr;
     size_t room_ = 0;
+    size_t next_block_ = 4096;
     mutable std::vector<FolderName> names_;      // as read; in DOS order once named
     mutable std::vector<uint32_t> folded_hash_;  // per entry: hash of its host name in upper case
     mutable NameSlots by_folded_host_;
