@@ -75,6 +75,19 @@ constexpr std::array<bool, 256> make_dos_name_chars() {
 // A table, not a test per character: every name of a large folder is checked.
 constexpr std::array<bool, 256> kDosNameChars = make_dos_name_chars();
 
+// What each byte of a host name gives an alias: blanks and dots nothing (0),
+// letters in upper case, characters DOS refuses '_'.
+constexpr std::array<char, 256> make_alias_chars() {
+    std::array<char, 256> to{};
+    for (int c = 1; c < 256; ++c) {
+        const int u = c >= 'a' && c <= 'z' ? c - 32 : c;
+        to[c] = c == ' ' || c == '.' ? 0 : static_cast<char>(kDosNameChars[u] ? u : '_');
+    }
+    return to;
+}
+
+constexpr std::array<char, 256> kAliasChars = make_alias_chars();
+
 }  // namespace
 
 bool is_dos_name_char(uint8_t c) { return kDosNameChars[c]; }
@@ -186,14 +199,11 @@ DosName short_alias_form(std::string_view host, unsigned attempt) {
     // dropped, characters DOS refuses replaced by '_'.
     const auto take = [&](std::string_view part, size_t most) {
         size_t got = 0;
-        for (char ch : part) {
-            if (got == most) break;
-            auto c = static_cast<uint8_t>(ch);
-            if (c == ' ' || c == '.') continue;
-            if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 32);
-            out[n++] = kDosNameChars[c] ? static_cast<char>(c) : '_';
-            ++got;
+        for (size_t i = 0; i < part.size() && got < most; ++i) {
+            const char c = kAliasChars[static_cast<uint8_t>(part[i])];
+            if (c != 0) out[n + got++] = c;
         }
+        n += got;
         return got;
     };
     if (take(dot == std::string_view::npos ? name : name.substr(0, dot), 2) == 0) out[n++] = '_';
