@@ -81,21 +81,27 @@ inline void release_chain(Runtime& rt, uint32_t block, uint32_t len) {
     release_blocks<false>(rt, block, len);
 }
 
-// Finds the first free block from `block` on; `last` is last_usable().
-inline uint32_t find_free(Runtime& rt, uint32_t block, int64_t last, uint16_t full_code) {
-    const uint8_t* heap = rt.heap.data();
-    for (;; ++block) {
-        if (block > last) runtime_error(rt, full_code);
-        if (link_at(heap + size_t{block} * 8) == kFree) return block;
+// The first free block from `block` on, or a block past `last` when there is none.
+inline uint32_t next_free(const uint8_t* heap, uint32_t block, uint32_t last) {
+    for (; block <= last; ++block) {
+        uint16_t raw;  // a free link is zero in either byte order
+        std::memcpy(&raw, heap + size_t{block} * 8, 2);
+        if (raw == kFree) break;
     }
+    return block;
 }
 
 // Takes blocks from the hint on for `len` characters; `previous` is the block
 // whose link receives the first new block, or -1 when the descriptor does.
+// Each block is written once the next one is found.
 void allocate(Runtime& rt, uint8_t* desc, int64_t previous, const uint8_t* text, uint32_t len,
               HeapFullCodes codes, uint32_t search_from) {
-    const int64_t last = last_usable(rt);
-    uint32_t block = find_free(rt, search_from, last, codes.search);
+    const int64_t usable_last = last_usable(rt);
+    if (usable_last < 0) runtime_error(rt, codes.search);
+    const uint32_t last = static_cast<uint32_t>(usable_last);
+    uint8_t* heap = rt.heap.data();
+    uint32_t block = next_free(heap, search_from, last);
+    if (block > last) runtime_error(rt, codes.search);
     if (previous < 0) {
         desc[3] = 0;
         desc[4] = static_cast<uint8_t>(block >> 8);
@@ -103,23 +109,29 @@ void allocate(Runtime& rt, uint8_t* desc, int64_t previous, const uint8_t* text,
     } else {
         set_link(rt, static_cast<uint32_t>(previous), static_cast<uint16_t>(block));
     }
-    uint8_t* heap = rt.heap.data();
     for (;;) {
         uint8_t* b = heap + size_t{block} * 8;
-        b[0] = 0xFF;  // the end marker; it also marks the block taken while the search goes on
-        b[1] = 0xFF;
         if (len <= 6) {
-            for (uint32_t i = 0; i < len; ++i) b[2 + i] = text[i];
+            b[0] = 0xFF;  // the end marker
+            b[1] = 0xFF;
+            std::memcpy(b + 2, text, len);
             rt.heap_hint = block + 1;
             return;
         }
+        const uint32_t next = block + 1 > last ? block + 1 : next_free(heap, block + 1, last);
+        if (next > last) {
+            // Full: the block stays taken, the chain's last, with its characters.
+            b[0] = 0xFF;
+            b[1] = 0xFF;
+            std::memcpy(b + 2, text, 6);
+            runtime_error(rt, block + 1 > last ? codes.further : codes.search);
+        }
+        const uint16_t link = __builtin_bswap16(static_cast<uint16_t>(next));
+        std::memcpy(b, &link, 2);
         std::memcpy(b + 2, text, 6);
         text += 6;
         len -= 6;
-        if (block + 1 > last) runtime_error(rt, codes.further);
-        block = find_free(rt, block + 1, last, codes.search);
-        b[0] = static_cast<uint8_t>(block >> 8);
-        b[1] = static_cast<uint8_t>(block);
+        block = next;
     }
 }
 
