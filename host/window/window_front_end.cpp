@@ -301,12 +301,9 @@ void WindowFrontEnd::present(platform::Machine& m, bool now) {
     update_host_cursor(m);
     const platform::PictureOptions o = picture_options();
     const uint64_t generation = platform::display_generation(m);
-    if (generation != presented_generation_) dirty_ = true;
-    else if ((o.blink_visible != presented_options_.blink_visible ||
-              o.cursor_visible != presented_options_.cursor_visible) &&
-             screen_blinks(m)) {
-        dirty_ = true;
-    }
+    const bool blink_changed = o.blink_visible != presented_options_.blink_visible ||
+                               o.cursor_visible != presented_options_.cursor_visible;
+    if (generation != presented_generation_ || (blink_changed && screen_blinks(m))) dirty_ = true;
     if (!dirty_) return;
     const uint64_t t = now_us();
     if (!now && t - last_present_us_ < kFrameUs) return;

@@ -293,8 +293,7 @@ void file_dialog(Runtime& rt, bool save) {
     const size_t nul = f.find('\0');
     const std::string pattern = nul == std::string::npos ? f : f.substr(nul + 1);
     const FileTemplate& t = file_template(rt);
-    std::vector<std::string> lines;
-    for (int k = 0; k < 8; ++k) lines.emplace_back(t.lines[k]);
+    std::vector<std::string> lines(t.lines, t.lines + 8);
     // The file-save dialog's name field: its ninth letter W sets the save flag.
     if (save) lines[1][8] = 'W';
     lines[1] += cut(name.view(), kNameMax);

@@ -71,7 +71,9 @@ TEST(BitmapFunctions, HeadersAndPalettesOfImageMagickFiles) {
         EXPECT_EQ(h[5], 0);   // no compression
         const int stride = (peer.width * f.bits + 31) / 32 * 4;
         EXPECT_EQ(h[6], stride * peer.height);  // image size
-        if (f.bits == 4) EXPECT_EQ(h[6], 38400);
+        if (f.bits == 4) {
+            EXPECT_EQ(h[6], 38400);
+        }
 
         const std::vector<int32_t> pal = run.longs(1, 256);
         if (f.bits == 24) {
@@ -84,7 +86,9 @@ TEST(BitmapFunctions, HeadersAndPalettesOfImageMagickFiles) {
             for (int32_t colour : std::set<int32_t>(peer.pixels.begin(), peer.pixels.end())) {
                 EXPECT_TRUE(table.count(colour)) << std::hex << colour;
             }
-            if (f.palette_entries < 256) EXPECT_EQ(pal[f.palette_entries], 0);  // nothing past the count
+            if (f.palette_entries < 256) {  // nothing past the count
+                EXPECT_EQ(pal[f.palette_entries], 0);
+            }
         }
 
         // The array of four takes the first four entries; the one after it is untouched.

@@ -157,7 +157,9 @@ TEST(ColourStatement, ByMode) {
         EXPECT_EQ(run.result.error_code, c.error) << c.mode << " " << c.statement;
         EXPECT_EQ(run.display().foreground, c.foreground) << c.mode << " " << c.statement;
         EXPECT_EQ(run.display().background, c.background) << c.mode << " " << c.statement;
-        if (c.mode == 0) EXPECT_EQ(run.display().text_attribute, 0x9C);
+        if (c.mode == 0) {
+            EXPECT_EQ(run.display().text_attribute, 0x9C);
+        }
     }
     // In mode 9 the colour statement sets the drawing colour and the adapter background.
     GraphicsRun run(in_mode(9, "    color2 #14, #1\n    pset 0, #3, #3, #32001\n"));

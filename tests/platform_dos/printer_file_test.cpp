@@ -36,7 +36,9 @@ TEST(PrinterFile, OnADriveNoLinkIsFollowed) {
         m.printer.close();
         EXPECT_NE(access((outside + "/LPT1.TXT").c_str(), F_OK), 0) << k.what;
         EXPECT_EQ(m.printer.failed(), k.reaches_outside) << k.what;
-        if (!k.reaches_outside) EXPECT_EQ(test::read_file(c + "/sub/LPT1.TXT"), "PRINTED\r\n") << k.what;
+        if (!k.reaches_outside) {
+            EXPECT_EQ(test::read_file(c + "/sub/LPT1.TXT"), "PRINTED\r\n") << k.what;
+        }
     }
 }
 

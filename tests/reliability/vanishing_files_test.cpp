@@ -84,8 +84,12 @@ TEST_P(TakenAway, OpenChannelsGoOnAndLaterUsesGetTheirErrors) {
         EXPECT_EQ(r[10], "0");
         EXPECT_TRUE(exists(dir + "/c/NEW.TXT"));
     }
-    if (label == "Renamed") EXPECT_EQ(read_file(dir + "/c/OUT2.TXT"), "before\r\nafter\r\n\x1a");
-    if (label == "Unreadable") EXPECT_EQ(read_file(dir + "/c/OUT.TXT"), "before\r\nafter\r\n\x1a");
+    if (label == "Renamed") {
+        EXPECT_EQ(read_file(dir + "/c/OUT2.TXT"), "before\r\nafter\r\n\x1a");
+    }
+    if (label == "Unreadable") {
+        EXPECT_EQ(read_file(dir + "/c/OUT.TXT"), "before\r\nafter\r\n\x1a");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

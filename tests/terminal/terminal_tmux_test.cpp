@@ -268,6 +268,25 @@ TEST_F(TerminalTest, TheMouseAndKeysEndAMessageBox) {
     }
 }
 
+TEST_F(TerminalTest, TheMouseChoosesAFileInTheFileDialog) {
+    const std::string tree = dir_ + "/tree";
+    std::filesystem::create_directories(tree + "/SUB");
+    for (const char* f : {"top.txt", "SUB/inner.txt", "SUB/two.txt"}) write_file(tree + "/" + f, "x");
+    auto pane = start(program("terminal/file_dialog"), "--drive=C:" + tree);
+    ASSERT_TRUE(pane->wait_for("TOP.TXT"));
+    ASSERT_TRUE(wait_until_running(*pane));
+    // SUB in the directory list (row 14, from column 23) moves into it at once.
+    pane->bytes("\x1b[<0;24;14M\x1b[<0;24;14m");
+    ASSERT_TRUE(pane->wait_for("C:\\SUB")) << pane->text();
+    ASSERT_TRUE(pane->wait_for("TWO.TXT")) << pane->text();
+    // A double click on its second file (row 11) chooses it, even when both
+    // clicks come in one read of the terminal.
+    pane->bytes("\x1b[<0;8;11M\x1b[<0;8;11m\x1b[<0;8;11M\x1b[<0;8;11m");
+    EXPECT_TRUE(pane->wait_for("chose 1 TWO.TXT C:\\SUB")) << pane->text();
+    EXPECT_EQ(exit_status(*pane), 0);
+    expect_restored(*pane);
+}
+
 TEST_F(TerminalTest, EditorScreenAndCursorFollowTheKeys) {
     const std::string exe = program("terminal/editor");
     std::string text, attrs;

@@ -48,6 +48,19 @@ TEST(Controls, ClicksArriveAsKeystrokes) {
 namespace vex::test {
 namespace {
 
+TEST(Controls, AHiddenHotAreaIsClickedOverWhatTheScreenShows) {
+    // Kind 3 over printed text: the text stays, a click on it is the key H.
+    const std::string source =
+        ".string k\n.int m\n    let mousereset(), i:m\n    locate #5, #1, #0\n    print.semi #\"printed text\"\n"
+        "    button #\"Hot\", #72, #0, #3, #0, #1, #5, #12, #1, #15, #1\n    print #\"\"\n    print #\"ready\"\n"
+        "wait:\n    let inkey(), s:k\n    jifv {ti0 = eq s:k, #\"\"} ti0, got\n    jmp wait\ngot:\n    end\n";
+    UiRun run(source, "{WaitText ready}" + mouse_at(11, 4) + "{Click}");
+    ASSERT_EQ(run.result.error_code, 0) << run.err;
+    EXPECT_EQ(run.rows(4, 4), "printed text\n");
+    EXPECT_EQ(run.attr(4, 0), 0x07);
+    EXPECT_EQ(run.string(1), "H");
+}
+
 TEST(Controls, AClickEndsTheLineWithTheTextTypedSoFar) {
     UiRun run(windows_program("controls.vas"), "{WaitText Go}ab" + mouse_at(31, 1) + "{Click}cd\n", "input");
     ASSERT_EQ(run.result.error_code, 0) << run.err;

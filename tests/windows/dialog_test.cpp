@@ -65,6 +65,45 @@ TEST(MessageBox, WhichButtonEndedIt) {
     }
 }
 
+// Each style's buttons in text mode, where its template puts them: the
+// caption row with the first button focused, and which id Tab then Enter
+// presses (ids 1, 2, 4, 6 and 7; empty where the box has no such item).
+// Style 5 has no template of its own and gets the Ok button.
+TEST(MessageBox, EveryStyleHasItsButtonsInTextMode) {
+    struct Case {
+        int style;
+        const char* captions;
+        const char* tab_enter;
+    };
+    const Case cases[] = {
+        {0, "           │   OK   │", "1,,,,"},  // Tab comes back to Ok
+        {1, "    │  OK   │   │ Cancel │", "0,1,,,"},
+        {2, "    │RETRY │    │Cancel│", ",1,0,,"},  // Cancel fills its box
+        {3, " │YES │   │ No │   │ Cancel │", ",0,,0,1"},
+        {4, "    │ YES  │    │  No  │", ",,,0,1"},
+        {5, "           │   OK   │", "1,,,,"},  // no template: Ok
+    };
+    for (const Case& c : cases) {
+        const std::string source = ".string r1 r2 r4 r6 r7\n    msgbox #\"Hello\", #\"T\", #" +
+                                   std::to_string(c.style) +
+                                   "\n"
+                                   "    let dialogitem(#1), s:r1\n    let dialogitem(#2), s:r2\n"
+                                   "    let dialogitem(#4), s:r4\n    let dialogitem(#6), s:r6\n"
+                                   "    let dialogitem(#7), s:r7\n    end\n";
+        UiRun open(source, "{WaitText T}");
+        // The row up to the frame's right edge, the blanks before it dropped.
+        std::string row = open.rows(16, 16);
+        row = row.substr(0, row.rfind("│"));
+        row = row.substr(0, row.find_last_not_of(' ') + 1);
+        EXPECT_EQ(row, std::string(18, ' ') + "│" + c.captions) << "style " << c.style;
+        UiRun pressed(source, "{WaitText T}{Tab}{Enter}");
+        ASSERT_EQ(pressed.result.error_code, 0) << pressed.err;
+        std::string read;
+        for (uint16_t v = 1; v <= 5; ++v) read += (v > 1 ? "," : "") + pressed.string(v);
+        EXPECT_EQ(read, c.tab_enter) << "style " << c.style;
+    }
+}
+
 // A message box in window 1 (origin column 9, row 1, bounds 69 and 22)
 // under the menu bar: the box moves by the origin and the bar's line; the
 // bar sleeps while it runs and wakes after.
@@ -179,6 +218,31 @@ TEST(Dialog, TabMovesTheFocusOnTheScreen) {
 // Templates that ask for more than the tables hold: lines past the 51st item
 // and a count past the array's end are left out, items past the screen's
 // edge are cut at it, and nothing is written outside the screen.
+// Only static text, a group box and an unknown kind: nothing takes the
+// focus, other keys and clicks do nothing, and Enter or Esc closes the box
+// with the screen put back.
+TEST(Dialog, ABoxWithNothingToFocusClosesOnEnterOrEsc) {
+    const std::string source =
+        ".string r1 r2\n.array string t\n.int m\n    let mousereset(), i:m\n    print #\"under\"\n"
+        "    dim as:t, #2\n"
+        "    let #\"ltext,1,1,10,1,5,Note\", as:t[#0]\n"
+        "    let #\"group,1,3,10,3,6,Box\", as:t[#1]\n"
+        "    let #\"odd,1,6,10,1,7,x\", as:t[#2]\n"
+        "    dialog as:t[#0], #3, #10, #3, #20, #8, #\"Info\"\n"
+        "    let dialogitem(#5), s:r1\n    let dialogitem(#7), s:r2\n    end\n";
+    for (const char* close : {"{Enter}", "{Esc}"}) {
+        const std::string keys = "{WaitText Info}x{Tab} " + mouse_at(12, 5) + "{Click}" + close;
+        UiRun run(source, keys);
+        ASSERT_EQ(run.result.error_code, 0) << run.err;
+        EXPECT_EQ(run.rows(0, 14), "under\n" + std::string(14, '\n')) << close;
+        EXPECT_EQ(run.string(1), "0") << close;  // nothing was pressed
+        EXPECT_EQ(run.string(2), "0") << close;
+    }
+    // Before Enter or Esc the box stays open whatever else comes.
+    UiRun open(source, "{WaitText Info}x{Tab} " + mouse_at(12, 5) + "{Click}");
+    EXPECT_NE(open.rows(3, 3).find("Info"), std::string::npos);  // the title on the frame's top row
+}
+
 TEST(Dialog, TemplatesLargerThanTheTablesOrTheScreenAreCut) {
     const std::string many =
         ".string r1 r2\n.array string t\n.int i\n"

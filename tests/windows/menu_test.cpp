@@ -23,10 +23,10 @@ TEST(MenuBar, WalksDeliverTheChosenItem) {
         {"", "{F10}{Down}{Down}{Enter}", "X"},              // the disabled item skipped
         {"", "{F10}{Down}{Down}{Down}{Enter}", "X"},        // the last item stays
         {"", "{F10}{Down}{Up}{Up}{Enter}", "O"},
-        {"", "{F10}{Left}{Right}{Down}{Enter}", "P"},       // no menu left of the first
-        {"", "{F10}{Right}{Right}{Right}{Enter}", "A"},     // nor right of the last
-        {"", "{F10}{Esc}q", "q"},                           // Esc chooses nothing
-        {"", "{F10}x{Enter}", "O"},                         // other keys do nothing
+        {"", "{F10}{Left}{Right}{Down}{Enter}", "P"},    // no menu left of the first
+        {"", "{F10}{Right}{Right}{Right}{Enter}", "A"},  // nor right of the last
+        {"", "{F10}{Esc}q", "q"},                        // Esc chooses nothing
+        {"", "{F10}x{Enter}", "O"},                      // other keys do nothing
         {"", mouse_at(6, 0) + "{Click}" + mouse_at(7, 2) + "{Click}", "P"},
         {"", file + mouse_at(2, 4) + "{Click}" + mouse_at(2, 5) + "{Click}", "X"},  // a disabled click does nothing
         {"", file + mouse_at(40, 12) + "{Click}q", "q"},                            // a press elsewhere closes
@@ -34,10 +34,13 @@ TEST(MenuBar, WalksDeliverTheChosenItem) {
         {"", file + "{Down}" + mouse_at(2, 0) + "{Click}", "O"},  // the open menu's own title: its first item
         {"edge", "{F10}{Right}{Right}{Right}{Down}{Enter}", "S"},
         {"edge", mouse_at(61, 0) + "{Click}" + mouse_at(59, 2) + "{Click}", "S"},  // hit where it is drawn
-        {"gap", "{F10}{Right}{Enter}q", "q"},        // two menus: the second title is empty
-        {"gap", "{F10}{Right}{Right}{Esc}q", "q"},  // and the third cannot be reached
-        {"key", "{F2}{Enter}", "O"},                // F2 opens
-        {"key", "{F10}", std::string("\0D", 2)},   // and F10 is an ordinary key now
+        {"gap", "{F10}{Right}{Enter}q", "q"},         // two menus: the second title is empty
+        {"gap", "{F10}{Right}{Right}{Esc}q", "q"},    // and the third cannot be reached
+        {"key", "{F2}{Enter}", "O"},                  // F2 opens
+        {"key", "{F10}", std::string("\0D", 2)},      // and F10 is an ordinary key now
+        {"enable", "{F10}{Down}{Down}{Enter}", "D"},  // enabled again: no longer skipped
+        {"off", "{F10}", std::string("\0D", 2)},      // six empty titles: no bar
+        {"off", mouse_at(60, 19) + "{Click}", "Q"},   // and no line above the Quit button
     };
     for (const Walk& w : walks) {
         UiRun run(windows_program("menu.vas"), "{WaitText ready}" + w.keys, std::string(w.arg));

@@ -75,6 +75,24 @@ TEST(Window, CloseRestoresEveryCell) {
     EXPECT_FALSE(closed.rt.ui.windows[1].open());
 }
 
+TEST(Window, OpeningAnOpenWindowAgainDropsItsFirstSave) {
+    UiRun once(windows_program("windows.vas"), {}, "open");
+    UiRun again(windows_program("windows.vas"), {}, "reopen");
+    ASSERT_EQ(again.result.error_code, 0) << again.err;
+    // The second box overlapped the first and came off; what is left is the
+    // screen with the first box, as if it had never been opened again.
+    int differing = 0;
+    for (int r = 0; r < 25; ++r) {
+        for (int c = 0; c < 80; ++c) {
+            const platform::Cell a = once.machine.screen.cell(r, c), b = again.machine.screen.cell(r, c);
+            if (a.ch != b.ch || a.attr != b.attr) ++differing;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(again.machine.screen.cell(3, 8).ch, 218);  // the first box's corner
+    EXPECT_FALSE(again.rt.ui.windows[1].open());
+}
+
 TEST(Window, CloseTakesTheWindowsOwnButtonsAlong) {
     // The button made in window 1 sat at screen column 10, row 6; the one
     // made on the whole screen at column 0, row 24.
