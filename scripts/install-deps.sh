@@ -17,8 +17,9 @@ BUILD_PACKAGES+=(musl-tools)
 # pages it carries.
 BUILD_PACKAGES+=(dpkg-dev file gzip)
 # Build: SDL2 (above) opens the window front end's window too; the window tests
-# close it through Xlib.
-WINDOW_PACKAGES=(libx11-dev)
+# close it through Xlib and ask the server which pointer it draws (XFixes)
+# and how often it draws the window (Damage).
+WINDOW_PACKAGES=(libx11-dev libxfixes-dev libxdamage-dev)
 # Fuzzing: clang with libFuzzer.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # The style check of changed lines (git clang-format) and clang-tidy.
@@ -34,8 +35,9 @@ TEST_PACKAGES+=(python3-pil)
 # The window front end's tests: a display server of their own (xvfb), keys and
 # the mouse sent to the window (xdotool), its picture taken (xwd, in x11-apps),
 # the clipboard filled (xclip), a window manager to grant fullscreen (openbox),
-# and the display looked into when a window test fails (xwininfo, xprop in x11-utils).
-WINDOW_TEST_PACKAGES=(xvfb xdotool x11-apps x11-utils xclip openbox)
+# another keyboard layout set (setxkbmap in x11-xkb-utils), and the display
+# looked into when a window test fails (xwininfo, xprop in x11-utils).
+WINDOW_TEST_PACKAGES=(xvfb xdotool x11-apps x11-utils x11-xkb-utils xclip openbox)
 
 want=("${BUILD_PACKAGES[@]}" "${FONT_AND_PICTURE_PACKAGES[@]}" "${WINDOW_PACKAGES[@]}")
 if [ "${1:-}" != "--build-only" ]; then

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 #include "host/window/screenshot.h"
 #include "host/window/window_keys.h"
@@ -37,6 +38,11 @@ constexpr int kWaitSliceMs = 100;
 constexpr uint16_t kCtrlC = 0x2E03;
 constexpr Size kTextPicture{720, 400};
 
+std::string env_or_empty(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
 }  // namespace
 
 WindowFrontEnd::WindowFrontEnd(const WindowOptions& opts, BlinkMode blink) : opts_(opts), blink_(blink) {}
@@ -48,8 +54,22 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::open(const WindowOptions& opts, 
     // The desktop's compositor may not dim or close a program that waits for keys.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, opts.filter == Filter::Linear ? "linear" : "nearest");
+    const std::string asked_driver = env_or_empty("SDL_VIDEODRIVER");
+    // Only X named: SDL need not try Wayland (which says on standard error
+    // that it found none) nor anything after it.
+    if (asked_driver.empty() && !env_or_empty("DISPLAY").empty() && env_or_empty("WAYLAND_DISPLAY").empty())
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         problem = std::string("no window can open: ") + SDL_GetError();
+        return nullptr;
+    }
+    // When no display answers SDL settles for a driver that shows nothing:
+    // the run would go on in a window nobody sees. Only the user may ask
+    // for one of those.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (asked_driver.empty() && (driver == "offscreen" || driver == "dummy")) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        problem = "no window can open: no display answers";
         return nullptr;
     }
     std::unique_ptr<WindowFrontEnd> w(new WindowFrontEnd(opts, blink));
@@ -121,10 +141,9 @@ void WindowFrontEnd::handle(platform::Machine& m, const SDL_Event& ev) {
         break;
     case SDL_KEYDOWN: key_down(m, ev.key); break;
     case SDL_TEXTINPUT:
-        if (!drop_text_) {
-            for (uint16_t k : keys_for_text(ev.text.text, text_scan_)) feeder_.type(k);
-        }
-        text_scan_ = 0;
+        // Text on its own: a composed character, an input method's, or a
+        // key SDL has no name for (it reports no press for those).
+        for (uint16_t k : keys_for_text(ev.text.text, 0)) feeder_.type(k);
         break;
     case SDL_MOUSEMOTION: mouse_moved(m, ev.motion.x, ev.motion.y); break;
     case SDL_MOUSEBUTTONDOWN:
@@ -139,8 +158,16 @@ void WindowFrontEnd::handle(platform::Machine& m, const SDL_Event& ev) {
 void WindowFrontEnd::key_down(platform::Machine& m, const SDL_KeyboardEvent& ev) {
     using Action = KeyDecision::Action;
     const KeyDecision d = decide_key(ev.keysym.scancode, ev.keysym.mod);
-    drop_text_ = d.action != Action::Text;
-    text_scan_ = d.action == Action::Text ? d.scan : 0;
+    // A press that types something has its text event queued right behind
+    // it: the character with this key's scan code, or (after a press the
+    // program gets as a key, such as Alt+X) nothing.
+    SDL_Event next;
+    if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 && next.type == SDL_TEXTINPUT) {
+        SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
+        if (d.action == Action::Text) {
+            for (uint16_t k : keys_for_text(next.text.text, d.scan)) feeder_.type(k);
+        }
+    }
     switch (d.action) {
     case Action::Key: feeder_.type(d.key); break;
     case Action::Break: m.break_signal.store(SIGINT); break;
@@ -275,35 +302,44 @@ platform::PictureOptions WindowFrontEnd::picture_options() const {
     return o;
 }
 
-bool WindowFrontEnd::screen_blinks(const platform::Machine& m) {
+WindowFrontEnd::Blinking WindowFrontEnd::screen_blinks(const platform::Machine& m) {
     const uint64_t generation = platform::display_generation(m);
     if (generation == blink_generation_) return blinks_;
     blink_generation_ = generation;
     const platform::TextScreen& s = m.screen;
-    blinks_ = !s.cursor_hidden() && s.cursor_row() >= 0 && s.cursor_row() < platform::TextScreen::kRows &&
-              s.cursor_column() >= 0 && s.cursor_column() < platform::TextScreen::kColumns;
+    blinks_.cursor = !s.cursor_hidden() && s.cursor_row() >= 0 && s.cursor_row() < platform::TextScreen::kRows &&
+                     s.cursor_column() >= 0 && s.cursor_column() < platform::TextScreen::kColumns;
+    blinks_.text = false;
     if (blink_ != BlinkMode::BrightBackground) {
-        for (int r = 0; r < platform::TextScreen::kRows && !blinks_; ++r) {
-            for (int c = 0; c < platform::TextScreen::kColumns && !blinks_; ++c)
-                blinks_ = (s.cell(r, c).attr & 0x80) != 0;
+        for (int r = 0; r < platform::TextScreen::kRows && !blinks_.text; ++r) {
+            for (int c = 0; c < platform::TextScreen::kColumns && !blinks_.text; ++c)
+                blinks_.text = (s.cell(r, c).attr & 0x80) != 0;
         }
     }
     return blinks_;
 }
 
-int WindowFrontEnd::ms_to_next_blink() const {
+int WindowFrontEnd::ms_to_next_blink(Blinking b) const {
     const uint64_t t = now_us() - start_us_;
-    const uint64_t next = std::min(kCursorPhaseUs - t % kCursorPhaseUs, kBlinkPhaseUs - t % kBlinkPhaseUs);
-    return static_cast<int>(next / 1000) + 1;
+    uint64_t next = ~uint64_t{0};
+    if (b.cursor) next = kCursorPhaseUs - t % kCursorPhaseUs;
+    if (b.text) next = std::min(next, kBlinkPhaseUs - t % kBlinkPhaseUs);
+    return static_cast<int>(std::min<uint64_t>(next / 1000 + 1, kWaitSliceMs));
 }
 
 void WindowFrontEnd::present(platform::Machine& m, bool now) {
     update_host_cursor(m);
     const platform::PictureOptions o = picture_options();
     const uint64_t generation = platform::display_generation(m);
-    const bool blink_changed = o.blink_visible != presented_options_.blink_visible ||
-                               o.cursor_visible != presented_options_.cursor_visible;
-    if (generation != presented_generation_ || (blink_changed && screen_blinks(m))) dirty_ = true;
+    const bool blink_changed = o.blink_visible != presented_options_.blink_visible;
+    const bool cursor_changed = o.cursor_visible != presented_options_.cursor_visible;
+    // A phase that changed needs a picture only if something shows it.
+    bool phase_shows = false;
+    if (blink_changed || cursor_changed) {
+        const Blinking b = screen_blinks(m);
+        phase_shows = (b.text && blink_changed) || (b.cursor && cursor_changed);
+    }
+    if (generation != presented_generation_ || phase_shows) dirty_ = true;
     if (!dirty_) return;
     const uint64_t t = now_us();
     if (!now && t - last_present_us_ < kFrameUs) return;
@@ -349,7 +385,7 @@ bool WindowFrontEnd::wait_for_input(platform::Machine& m) {
     if (m.break_signal.load() == 0 && !m.keyboard.waiting()) {
         // The wait ends by the machine's next wake moment too (a tone's end,
         // the audio device's next feed), as on the terminal.
-        const int slice = screen_blinks(m) ? std::min(kWaitSliceMs, ms_to_next_blink()) : kWaitSliceMs;
+        const int slice = ms_to_next_blink(screen_blinks(m));
         SDL_WaitEventTimeout(nullptr, static_cast<int>(m.clock.ms_until_wake(static_cast<uint64_t>(slice))));
         take_events(m);
         present(m, true);

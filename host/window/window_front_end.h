@@ -59,11 +59,14 @@ private:
     void present(platform::Machine& m, bool now);
     platform::PictureOptions picture_options() const;
     Rect placement() const;
-    // Milliseconds until the blinking text or cursor changes phase.
-    int ms_to_next_blink() const;
-    // Whether the screen holds anything the blink phases change: learnt
-    // again only when the screen changed.
-    bool screen_blinks(const platform::Machine& m);
+    // What on the screen the blink phases change: learnt again only when
+    // the screen changed.
+    struct Blinking {
+        bool text = true, cursor = true;
+    };
+    Blinking screen_blinks(const platform::Machine& m);
+    // Milliseconds until what blinks changes phase, at most a wait's slice.
+    int ms_to_next_blink(Blinking b) const;
     void note_missed_key_poll() const;
 
     WindowOptions opts_;
@@ -82,12 +85,7 @@ private:
     platform::PictureOptions presented_options_{};
     bool dirty_ = true;
     uint64_t blink_generation_ = ~uint64_t{0};
-    bool blinks_ = true;
-
-    // The text event that follows a key press brings its character; after a
-    // press the program got as a key, the text it also typed is dropped.
-    bool drop_text_ = false;
-    uint8_t text_scan_ = 0;
+    Blinking blinks_;
 
     bool host_cursor_shown_ = true;
     uint64_t own_state_reads_ = 0;

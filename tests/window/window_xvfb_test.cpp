@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -53,6 +56,31 @@ bool rows_match_within_one(const Picture& shown, const Picture& expected) {
         if (!row_equal(y, y) && !row_equal(y, y - 1) && !row_equal(y, y + 1)) return false;
     }
     return true;
+}
+
+struct Area {
+    int x, y, width, height;
+};
+
+// How long the blinking in `area` of the window stays in one phase: timed
+// from the first change seen to the last over some 3 s, where a change is
+// `colour` appearing or going. 0 when fewer than 8 changes came.
+double phase_seconds(XDisplay& display, unsigned long window, Area area, uint32_t colour) {
+    const auto shown = [&] {
+        const Picture p = display.grab_part(window, area.x, area.y, area.width, area.height);
+        return std::find(p.pixels.begin(), p.pixels.end(), colour) != p.pixels.end();
+    };
+    std::vector<double> changes;
+    bool was = shown();
+    const Clock::time_point t0 = Clock::now();
+    while (std::chrono::duration<double>(Clock::now() - t0).count() < 3) {
+        const bool is = shown();
+        if (is != was) changes.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+        was = is;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (changes.size() < 8) return 0;
+    return (changes.back() - changes.front()) / static_cast<double>(changes.size() - 1);
 }
 
 bool installed(const std::string& tool) {
@@ -151,6 +179,9 @@ TEST_F(WindowTest, PictureIsTheHeadlessDumpScaledAndTheScreenshotKeyWritesIt) {
         const std::string shot = dir_ + "/runvex-1.png";
         // The screenshot is the picture at its own size, in the cursor's phase of the moment.
         EXPECT_TRUE(same_outside_cursor(read_picture(shot), dump));
+        // The cursor (white in a blank cell of white on blue) blinks at the
+        // adapter's rate: a phase of 8 frames at 70 a second.
+        EXPECT_NEAR(phase_seconds(*display_, w, {kCursorX * 2, kCursorY * 2, 18, 32}, 0xFFFFFF), 8 / 70.0, 0.015);
         display_->xdotool("key x");
         EXPECT_EQ(child->wait(kEndSeconds), 0) << read_file(dir_ + "/window.err");
     }
@@ -179,6 +210,65 @@ TEST_F(WindowTest, GraphicsModeIsTheHeadlessDumpScaled) {
     EXPECT_TRUE(picture_becomes(w, [&](const Picture& p) { return p.pixels == doubled.pixels; })) << last_size_;
     display_->xdotool("key x");
     EXPECT_EQ(child->wait(kEndSeconds), 0) << read_file(dir_ + "/window.err");
+}
+
+TEST_F(WindowTest, AutoTakesTheWindowWhenOneOpensElseGoesOn) {
+    const std::string exe = program("window/picture");
+    {
+        // Standard output is no terminal here: a display is what makes the window.
+        Child child("cd " + shell_quote(dir_) + " && " + display_->env() +
+                        "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" exec " + VEX_RUNVEX + " " + exe,
+                    dir_ + "/auto.out", dir_ + "/auto.err");
+        const unsigned long w = display_->find_window("runvex ", kStartSeconds);
+        ASSERT_NE(w, 0u) << read_file(dir_ + "/auto.err");
+        display_->xdotool("mousemove --window " + std::to_string(w) + " 5 5 key x");
+        EXPECT_EQ(child.wait(kEndSeconds), 0) << read_file(dir_ + "/auto.err");
+        // Nothing mirrored: the window showed the run.
+        EXPECT_EQ(read_file(dir_ + "/auto.out"), "");
+    }
+    {
+        // A display named that does not open (no server has number 1600
+        // here: our Xvfb picks a free one): headless, the keys from
+        // standard input, the screen mirrored; the window's failure unsaid.
+        const ProcessResult r = run_process(
+            "cd " + shell_quote(dir_) + " && DISPLAY=:1600 WAYLAND_DISPLAY= " + VEX_RUNVEX + " " + exe, "x");
+        EXPECT_EQ(r.exit_status, 0) << r.err;
+        EXPECT_NE(r.out.find("ready"), std::string::npos) << r.out;
+        EXPECT_EQ(r.err.find("window"), std::string::npos) << r.err;
+    }
+    // Asked for, the window that does not open means no run (SDL's drivers
+    // that show nothing do not count), at once.
+    for (const char* env : {"DISPLAY=:1600 WAYLAND_DISPLAY=", "env -u DISPLAY -u WAYLAND_DISPLAY"}) {
+        SCOPED_TRACE(env);
+        const ProcessResult r = run_process("cd " + shell_quote(dir_) + " && " + env + " timeout 10 " + VEX_RUNVEX +
+                                            " --frontend=window " + exe + " </dev/null");
+        EXPECT_EQ(r.exit_status, 2) << r.err;
+        EXPECT_NE(r.err.find("no window can open"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST_F(WindowTest, TheDemoRunsInTheWindowAsHeadless) {
+    // The README's demo, as its command runs it on a desktop (the front end
+    // chosen automatically), answered by keys typed into the window.
+    const std::string exe = dir_ + "/DEMO.EXE";
+    const ProcessResult made =
+        run_process(std::string(VEX_VEXASM) + " " + VEX_SOURCE_DIR + "/examples/demo.vas -o " + exe + " 2>&1");
+    ASSERT_EQ(made.exit_status, 0) << made.out;
+    headless(exe, "Ann{Enter}5{WaitText (1-20)? 5}{Snap " + dir_ + "/answered.png}{Enter}", "");
+    const Picture answered = read_picture(dir_ + "/answered.png");
+    ASSERT_EQ(answered.width, 720);
+    Child child("cd " + shell_quote(dir_) + " && " + display_->env() +
+                    "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" exec " + VEX_RUNVEX +
+                    " --aspect=square --scale=1 " + exe,
+                dir_ + "/demo.out", dir_ + "/demo.err");
+    const unsigned long w = display_->find_window("runvex ", kStartSeconds);
+    ASSERT_NE(w, 0u) << read_file(dir_ + "/demo.err");
+    display_->xdotool("mousemove --window " + std::to_string(w) + " 5 5");
+    display_->xdotool("key --delay 30 A n n Return 5");
+    EXPECT_TRUE(picture_becomes(w, [&](const Picture& p) { return p.pixels == answered.pixels; })) << last_size_;
+    display_->xdotool("key Return");
+    EXPECT_EQ(child.wait(kEndSeconds), 0) << read_file(dir_ + "/demo.err");
 }
 
 TEST_F(WindowTest, ATerminalRunEnteringGraphicsMovesToAWindow) {
@@ -239,6 +329,8 @@ TEST_F(WindowTest, BlinkingTextBlinksUnlessTheBackgroundIsBright) {
             picture_becomes(w, [&](const Picture& p) { return cells_hold(p, kYellow) && cells_hold(p, kRed); }));
         EXPECT_TRUE(
             picture_becomes(w, [&](const Picture& p) { return !cells_hold(p, kYellow) && cells_hold(p, kRed); }));
+        // The adapter's rate: a phase of 16 frames at 70 a second.
+        EXPECT_NEAR(phase_seconds(*display_, w, {9, 16, 45, 16}, kYellow), 16 / 70.0, 0.02);
         display_->xdotool("key x");
         EXPECT_EQ(child->wait(kEndSeconds), 0) << read_file(dir_ + "/window.err");
     }
@@ -278,6 +370,124 @@ TEST_F(WindowTest, FullscreenFromTheStartAndAltEnterBack) {
     EXPECT_TRUE(child->running());
     display_->xdotool("key x");
     EXPECT_EQ(child->wait(kEndSeconds), 0) << read_file(dir_ + "/window.err");
+}
+
+TEST_F(WindowTest, AResizedWindowPlacesThePictureAsTheScaleSays) {
+    const std::string exe = program("window/picture");
+    headless(exe, "x", "--dump-screen-png=" + dir_ + "/dump.png");
+    const Picture dump = read_picture(dir_ + "/dump.png");
+    ASSERT_EQ(dump.width, 720);
+    const std::set<uint32_t> palette(dump.pixels.begin(), dump.pixels.end());
+    // picture.vas is blue along its edges: black there is the bars.
+    constexpr int kW = 1000, kH = 700;
+    const struct Case {
+        std::string options;
+        int x, y, width, height;  // where the picture lies in the resized window
+        bool blended;             // colours between the screen's own
+    } cases[] = {
+        // One whole step of 720x540 fits; bars all round.
+        {"--scale=1", 140, 80, 720, 540, false},
+        // Fit: the height decides, the width follows the 4:3 shape.
+        {"--scale=fit", 33, 0, 933, 700, false},
+        {"--scale=fit --filter=linear", 33, 0, 933, 700, true},
+        // Square pixels: 720x400, the width decides.
+        {"--aspect=square --scale=fit", 0, 72, 1000, 555, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        unsigned long w = 0;
+        auto child = start(exe, c.options, w);
+        ASSERT_EQ(
+            display_->xdotool("windowsize " + std::to_string(w) + " " + std::to_string(kW) + " " + std::to_string(kH)),
+            0);
+        const int mid_x = c.x + c.width / 2, mid_y = c.y + c.height / 2;
+        const auto placed = [&](const Picture& p) {
+            if (p.width != kW || p.height != kH) return false;
+            const auto bar = [&](int x, int y) { return x < 0 || y < 0 || x >= kW || y >= kH || p.at(x, y) == 0; };
+            return bar(c.x - 1, mid_y) && p.at(c.x, mid_y) != 0 && p.at(c.x + c.width - 1, mid_y) != 0 &&
+                   bar(c.x + c.width, mid_y) && bar(mid_x, c.y - 1) && p.at(mid_x, c.y) != 0 &&
+                   p.at(mid_x, c.y + c.height - 1) != 0 && bar(mid_x, c.y + c.height);
+        };
+        Picture shown;
+        EXPECT_TRUE(picture_becomes(w, [&](const Picture& p) {
+            shown = p;
+            return placed(p);
+        })) << last_size_;
+        // Sharp pixels keep to the screen's colours; smooth ones mix them.
+        int mixed = 0;
+        for (int y = c.y; y < c.y + c.height && shown.width == kW; ++y) {
+            for (int x = c.x; x < c.x + c.width; ++x) mixed += palette.count(shown.at(x, y)) == 0;
+        }
+        if (c.blended) {
+            EXPECT_GT(mixed, c.width * c.height / 100);
+        } else {
+            EXPECT_EQ(mixed, 0);
+        }
+        display_->xdotool("key x");
+        EXPECT_EQ(child->wait(kEndSeconds), 0) << read_file(dir_ + "/window.err");
+    }
+}
+
+TEST_F(WindowTest, TheDesktopPointerHidesOverThePictureWhileTheDriversShows) {
+    // The picture at square 1x (720x400) in the middle of 900x600: a bar
+    // at 40, 40, the picture at 400, 300.
+    struct Step {
+        int x, y;
+        bool hidden;
+    };
+    const struct Case {
+        std::string program;
+        std::vector<Step> steps;
+    } cases[] = {
+        // click.vas resets the mouse, which shows the driver's pointer.
+        {"window/click", {{400, 300, true}, {40, 40, false}, {450, 250, true}}},
+        // picture.vas has no mouse: the desktop's pointer stays.
+        {"window/picture", {{400, 300, false}}},
+    };
+    ASSERT_TRUE(display_->pointer_invisible().has_value()) << "the X server has no XFixes";
+    // The driver's pointer where the first step puts it: picture pixel 310,
+    // 200, driver units 275, 100 (the cell of column 35, row 13, inverted).
+    const std::string clicker = program("window/click");
+    ASSERT_EQ(run_process("cd " + shell_quote(dir_) + " && " + VEX_RUNVEX +
+                          " --frontend=headless --mirror=off --mouse --keys='{WaitText ready}{Mouse 275 100}"
+                          "{Snap pointer.png}{Click}' " +
+                          clicker)
+                  .exit_status,
+              0);
+    const Picture pointer = read_picture(dir_ + "/pointer.png");
+    ASSERT_EQ(pointer.width, 720);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        const std::string exe = program(c.program);
+        unsigned long w = 0;
+        auto child = start(exe, "--aspect=square --scale=1", w);
+        ASSERT_EQ(display_->xdotool("windowsize " + std::to_string(w) + " 900 600"), 0);
+        EXPECT_TRUE(picture_becomes(w, [](const Picture& p) { return p.width == 900 && p.at(92, 102) != 0; }))
+            << last_size_;
+        for (const Step& s : c.steps) {
+            SCOPED_TRACE(std::to_string(s.x) + "," + std::to_string(s.y));
+            display_->xdotool("mousemove --window " + std::to_string(w) + " " + std::to_string(s.x) + " " +
+                              std::to_string(s.y));
+            // A pointer that must stay shown gets the time to (wrongly) go.
+            if (!s.hidden) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            const Clock::time_point t = Clock::now();
+            std::optional<bool> hidden = display_->pointer_invisible();
+            while (hidden != s.hidden && Clock::now() - t < std::chrono::seconds(3)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                hidden = display_->pointer_invisible();
+            }
+            EXPECT_EQ(hidden, std::optional<bool>(s.hidden));
+            if (c.program == "window/click" && s.x == 400) {
+                // The driver draws its pointer as the headless run does.
+                EXPECT_TRUE(picture_becomes(w, [&](const Picture& p) {
+                    return p.width == 900 && display_->grab_part(w, 90, 100, 720, 400).pixels == pointer.pixels;
+                }));
+            }
+        }
+        // Either program ends on a click or a key.
+        display_->xdotool("click 1 key x");
+        EXPECT_EQ(child->wait(kEndSeconds), 0) << read_file(dir_ + "/window.err");
+    }
 }
 
 TEST_F(WindowTest, KeysReachTheProgramAsInTheKeyScript) {
@@ -331,23 +541,63 @@ TEST_F(WindowTest, PasteTypesTheClipboardAtTheProgramsPace) {
     Child clipboard(display_->env() + "xclip -quiet -selection clipboard -i " + shell_quote(dir_ + "/clip.txt"),
                     dir_ + "/xclip.out", dir_ + "/xclip.err");
     const std::string exe = program("terminal/keys");
-    unsigned long w = 0;
-    auto child = start(exe, "--dump-screen=" + dir_ + "/window.txt", w);
-    display_->xdotool("key ctrl+shift+v");
     // The pasted keys are all on the screen before the key that ends.
     const std::string expected = " 1  72\n 1  130\n 1  9\n 1  120\n 1  13\n 1  121\n 1  122\n 1  13\n";
-    EXPECT_TRUE(picture_becomes(w, [](const Picture& p) {
-        // Row 8 (pixels 112..127) holds text once the eighth key came.
-        for (int y = 112 * 540 / 400; y < 128 * 540 / 400; ++y) {
-            for (int x = 0; x < 40; ++x) {
-                if (p.width > x && p.height > y && p.at(x, y) != 0) return true;
+    for (const char* paste : {"key ctrl+shift+v", "click 2"}) {
+        SCOPED_TRACE(paste);
+        unsigned long w = 0;
+        auto child = start(exe, "--dump-screen=" + dir_ + "/window.txt", w);
+        display_->xdotool(paste);
+        EXPECT_TRUE(picture_becomes(w, [](const Picture& p) {
+            // Row 8 (pixels 112..127) holds text once the eighth key came.
+            for (int y = 112 * 540 / 400; y < 128 * 540 / 400; ++y) {
+                for (int x = 0; x < 40; ++x) {
+                    if (p.width > x && p.height > y && p.at(x, y) != 0) return true;
+                }
             }
-        }
-        return false;
-    }));
-    display_->xdotool("key ctrl+q");
+            return false;
+        }));
+        display_->xdotool("key ctrl+q");
+        EXPECT_EQ(child->wait(kEndSeconds), 0) << read_file(dir_ + "/window.err");
+        EXPECT_EQ(read_file(dir_ + "/window.txt").substr(0, expected.size()), expected);
+    }
+}
+
+TEST_F(WindowTest, KeysTheWindowKeepsNeverReachTheProgram) {
+    // Between a and the rest: a screenshot, a paste of an empty clipboard
+    // and fullscreen on and off. Then a character no key of the layout has
+    // (xdotool lends it a spare key SDL cannot name): its text alone brings
+    // it, after a key that brings none, too.
+    const std::string exe = program("terminal/keys");
+    const std::string e_acute = "\xC3\xA9";
+    headless(exe, "a" + e_acute + "{F1}" + e_acute + "b{Ctrl+Q}", "--dump-screen=" + dir_ + "/headless.txt");
+    const std::string expected = read_file(dir_ + "/headless.txt");
+    const std::string keys = " 1  97\n 1  130\n 2  0  59\n 1  130\n 1  98\n\n";
+    ASSERT_EQ(expected.substr(0, keys.size()), keys);
+    unsigned long w = 0;
+    auto child = start(exe, "--dump-screen=" + dir_ + "/window.txt", w);
+    display_->xdotool("key --delay 100 a alt+F12 ctrl+shift+v alt+Return alt+Return eacute F1 eacute b ctrl+q");
     EXPECT_EQ(child->wait(kEndSeconds), 0) << read_file(dir_ + "/window.err");
-    EXPECT_EQ(read_file(dir_ + "/window.txt").substr(0, expected.size()), expected);
+    EXPECT_EQ(read_file(dir_ + "/window.txt"), expected);
+    EXPECT_TRUE(std::filesystem::exists(dir_ + "/runvex-1.png"));
+}
+
+TEST_F(WindowTest, ALayoutsDeadAndOwnKeysTypeTheirCodePage437Characters) {
+    ASSERT_TRUE(installed("setxkbmap")) << "setxkbmap is not installed (scripts/install-deps.sh installs it)";
+    const ProcessResult layout = run_process(display_->env() + "setxkbmap de 2>&1");
+    ASSERT_EQ(layout.exit_status, 0) << layout.out;
+    const std::string exe = program("terminal/keys");
+    // A dead circumflex and e; sharp s, a key of its own; the euro sign,
+    // which code page 437 lacks; y and z, whose keys the layout swaps.
+    headless(exe, "\xC3\xAA\xC3\x9Fyz{Ctrl+Q}", "--dump-screen=" + dir_ + "/headless.txt");
+    const std::string expected = read_file(dir_ + "/headless.txt");
+    const std::string keys = " 1  136\n 1  225\n 1  121\n 1  122\n\n";
+    ASSERT_EQ(expected.substr(0, keys.size()), keys);
+    unsigned long w = 0;
+    auto child = start(exe, "--dump-screen=" + dir_ + "/window.txt", w);
+    display_->xdotool("key --delay 60 dead_circumflex e ssharp EuroSign y z ctrl+q");
+    EXPECT_EQ(child->wait(kEndSeconds), 0) << read_file(dir_ + "/window.err");
+    EXPECT_EQ(read_file(dir_ + "/window.txt"), expected);
 }
 
 TEST_F(WindowTest, ClickAtACellGivesItsDriverPosition) {
@@ -485,21 +735,66 @@ TEST_F(WindowTest, AProgramPollingForKeysLeavesTheCpuIdle) {
     EXPECT_LT(slept, 500) << "sleeps in 2 s of waiting";
 }
 
-TEST_F(WindowTest, ClosingTheWindowEndsLikeCtrlBreakAndKeepsTheFile) {
+TEST_F(WindowTest, TheWindowIsDrawnWhenTheScreenChangesAtMostOnceAFrame) {
+    const struct Case {
+        std::string program;
+        int fewest, most;  // redraws in 2 s
+    } cases[] = {
+        // Nothing blinks, nothing changes: nothing to draw.
+        {"window/kept_file", 0, 1},
+        // A graphics screen has no blinking text nor a text cursor.
+        {"window/graphics", 0, 1},
+        // The phases of blinking text, 229 ms each: about 9.
+        {"window/blink", 6, 12},
+        // A change every statement: a frame every 16 ms at most, 125 in 2 s
+        // (a busy host draws fewer).
+        {"window/busy", 20, 126},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        const std::string exe = program(c.program);
+        unsigned long w = 0;
+        auto child = start(exe, "--scale=1", w);
+        EXPECT_TRUE(picture_becomes(w, [](const Picture& p) {
+            return std::any_of(p.pixels.begin(), p.pixels.end(), [](uint32_t px) { return px != 0; });
+        }));
+        const int redraws = display_->count_redraws(w, 2);
+        ASSERT_GE(redraws, 0) << "the X server has no Damage";
+        EXPECT_GE(redraws, c.fewest);
+        EXPECT_LE(redraws, c.most);
+        display_->xdotool("key x");
+        if (c.program == "window/kept_file") display_->close_window(w);
+        child->wait(kEndSeconds);
+    }
+}
+
+TEST_F(WindowTest, ClosingTheWindowEndsLikeCtrlBreakAndKeepsTheFileAndPrinterOutput) {
     const std::string exe = program("window/kept_file");
     headless(exe, "{Wait 10}", "");
     const std::string expected = read_file(dir_ + "/KEPT.TXT");
     ASSERT_NE(expected.find("line 200 \r\n"), std::string::npos) << expected.substr(0, 100);
-    std::filesystem::remove(dir_ + "/KEPT.TXT");
+    const std::string printed = read_file(dir_ + "/LPT1.TXT");
+    ASSERT_EQ(printed, "half a line");
 
-    unsigned long w = 0;
-    auto child = start(exe, "", w);
-    EXPECT_TRUE(picture_becomes(w, [](const Picture& p) { return p.width > 0 && p.at(2, 14) != 0; }));
-    // Past the first second of polling, when each empty poll sleeps longest.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    ASSERT_TRUE(display_->close_window(w));
-    EXPECT_EQ(child->wait(kEndSeconds), 130) << read_file(dir_ + "/window.err");
-    EXPECT_EQ(read_file(dir_ + "/KEPT.TXT"), expected);
+    // While the program polls for keys, and while it waits for a line.
+    const std::pair<std::string, std::string> cases[] = {
+        {"close", ""}, {"ctrl+c", ""}, {"ctrl+Pause", ""}, {"close", " line"}, {"ctrl+c", " line"},
+    };
+    for (const auto& [way, argument] : cases) {
+        SCOPED_TRACE(way + argument);
+        std::filesystem::remove(dir_ + "/KEPT.TXT");
+        std::filesystem::remove(dir_ + "/LPT1.TXT");
+        unsigned long w = 0;
+        auto child = start(exe + argument, "", w);
+        EXPECT_TRUE(picture_becomes(w, [](const Picture& p) { return p.width > 0 && p.at(2, 14) != 0; }));
+        // Past the first second of polling, when each empty poll sleeps longest.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        if (way == "close") ASSERT_TRUE(display_->close_window(w));
+        else display_->xdotool("key " + way);
+        EXPECT_EQ(child->wait(kEndSeconds), 130) << read_file(dir_ + "/window.err");
+        EXPECT_EQ(read_file(dir_ + "/KEPT.TXT"), expected);
+        EXPECT_EQ(read_file(dir_ + "/LPT1.TXT"), printed);
+    }
 }
 
 TEST_F(WindowTest, SoundsOnTheHostDeviceWhileWaitingForKeys) {

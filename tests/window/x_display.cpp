@@ -1,6 +1,9 @@
 #include "window/x_display.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
+#include <X11/extensions/Xfixes.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -162,6 +165,24 @@ Picture XDisplay::grab(unsigned long window, const std::string& work_dir) {
     return read_picture(file);
 }
 
+Picture XDisplay::grab_part(unsigned long window, int x, int y, int width, int height) {
+    Display* d = XOpenDisplay((":" + std::to_string(number_)).c_str());
+    if (!d) return {};
+    Picture p;
+    if (XImage* image = XGetImage(d, window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                  AllPlanes, ZPixmap)) {
+        p.width = width;
+        p.height = height;
+        for (int row = 0; row < height; ++row) {
+            for (int col = 0; col < width; ++col)
+                p.pixels.push_back(static_cast<uint32_t>(XGetPixel(image, col, row)) & 0xFFFFFF);
+        }
+        XDestroyImage(image);
+    }
+    XCloseDisplay(d);
+    return p;
+}
+
 bool XDisplay::wait_for_window_manager(double seconds) {
     Display* d = XOpenDisplay((":" + std::to_string(number_)).c_str());
     if (!d) return false;
@@ -199,6 +220,54 @@ bool XDisplay::close_window(unsigned long window) {
     XFlush(d);
     XCloseDisplay(d);
     return sent != 0;
+}
+
+int XDisplay::count_redraws(unsigned long window, double seconds) {
+    Display* d = XOpenDisplay((":" + std::to_string(number_)).c_str());
+    if (!d) return -1;
+    int event_base = 0, error_base = 0;
+    if (!XDamageQueryExtension(d, &event_base, &error_base)) {
+        XCloseDisplay(d);
+        return -1;
+    }
+    // One report each time the window goes from drawn-and-seen to drawn
+    // on again: subtracting the damage at each report re-arms it.
+    const Damage damage = XDamageCreate(d, window, XDamageReportNonEmpty);
+    XSync(d, False);
+    int redraws = 0;
+    const Clock::time_point start = Clock::now();
+    while (seconds_since(start) < seconds) {
+        while (XPending(d) > 0) {
+            XEvent ev;
+            XNextEvent(d, &ev);
+            if (ev.type == event_base + XDamageNotify) {
+                ++redraws;
+                XDamageSubtract(d, damage, None, None);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    XDamageDestroy(d, damage);
+    XCloseDisplay(d);
+    return redraws;
+}
+
+std::optional<bool> XDisplay::pointer_invisible() {
+    Display* d = XOpenDisplay((":" + std::to_string(number_)).c_str());
+    if (!d) return std::nullopt;
+    std::optional<bool> invisible;
+    int event_base = 0, error_base = 0;
+    if (XFixesQueryExtension(d, &event_base, &error_base)) {
+        if (XFixesCursorImage* image = XFixesGetCursorImage(d)) {
+            bool any = false;
+            const size_t n = static_cast<size_t>(image->width) * image->height;
+            for (size_t i = 0; i < n && !any; ++i) any = (image->pixels[i] >> 24) != 0;  // alpha
+            invisible = !any;
+            XFree(image);
+        }
+    }
+    XCloseDisplay(d);
+    return invisible;
 }
 
 }  // namespace vex::test

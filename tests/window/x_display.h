@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,11 +58,21 @@ public:
     int xdotool(const std::string& arguments);
     // The window's picture now, as xwd takes it.
     Picture grab(unsigned long window, const std::string& work_dir);
+    // A part of it straight from the server: quick enough to time changes
+    // by (an empty picture when the server cannot give it).
+    Picture grab_part(unsigned long window, int x, int y, int width, int height);
     // Whether a window manager runs on the display, once one says so (false
     // after `seconds`).
     bool wait_for_window_manager(double seconds);
     // What a window manager does when the user closes the window.
     bool close_window(unsigned long window);
+    // How many times the window's picture was drawn in the next `seconds`
+    // (the server's damage reports, each taken as it comes); -1 when the
+    // server cannot say.
+    int count_redraws(unsigned long window, double seconds);
+    // Whether the pointer the server draws now has no visible pixel (a
+    // program hid it over its window); nullopt when the server cannot say.
+    std::optional<bool> pointer_invisible();
 
 private:
     pid_t pid_ = -1;
