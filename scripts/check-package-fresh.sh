@@ -2,9 +2,9 @@
 # Installs the Debian package into a fresh Debian 12 root made with
 # debootstrap, with apt resolving its Depends from the mirror, and starts an
 # application there: the demo through its own launcher, headless and on a
-# terminal. Needs root's rights and a reachable Debian mirror (it installs
-# debootstrap when missing), so CI's package test (tests/package) uses an
-# empty dpkg root instead.
+# terminal, and a tone through SDL's audio. Needs root's rights and a
+# reachable Debian mirror (it installs debootstrap when missing), so CI's
+# package test (tests/package) uses an empty dpkg root instead.
 #   scripts/check-package-fresh.sh [BUILD] [MIRROR]   (MIRROR: debootstrap's own default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -58,5 +58,15 @@ in_root 'cd /tmp && (sleep 2; printf "Ada\r"; sleep 1; printf "3\r"; sleep 1) |
     timeout 30 script -qfec ./DEMO.EXE /tmp/typescript >/dev/null'
 in_root 'grep -aq "Hello, Ada" /tmp/typescript' ||
     { echo "check-package-fresh: the demo did not run on a terminal" >&2; exit 1; }
+
+# SDL is opened only when a run wants sound or a window, so only such a run
+# shows that the package's Depends bring the library under the name the
+# runtime opens. SDL's disk driver stands in for a sound card.
+echo "== a tone on the host's audio device, through SDL's disk driver"
+in_root 'printf "    tone #440, #9\n    end\n" >/tmp/tone.vas && vexasm /tmp/tone.vas -o /tmp/TONE.EXE &&
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/tmp/device.raw runvex --frontend=headless --mirror=off --audio=sdl \
+        /tmp/TONE.EXE </dev/null 2>/tmp/tone.err || { cat /tmp/tone.err; exit 1; }'
+in_root '[ -n "$(tr -d "\0" </tmp/device.raw | head -c 1)" ]' ||
+    { echo "check-package-fresh: the tone did not reach SDL's audio device" >&2; exit 1; }
 
 echo "check-package-fresh: installed and ran in a fresh Debian 12 root"
