@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/input/mouse_driver.h"
 #include "platform/input/mouse_events.h"
