@@ -40,18 +40,19 @@ TEST(MouseEvents, EachChangeInABatchIsSeenOnceWhereItWas) {
         std::vector<Event> batch;
         std::vector<std::string> seen;
     } cases[] = {
-        {"a double click", {left(8, 8, true), left(8, 8, false), left(8, 8, true), left(8, 8, false)},
+        {"a double click",
+         {left(8, 8, true), left(8, 8, false), left(8, 8, true), left(8, 8, false)},
          {"1@8,8", "0@8,8", "1@8,8", "0@8,8"}},
-        {"two clicks in two places", {left(8, 8, true), left(8, 8, false), left(80, 16, true), left(80, 16, false)},
+        {"two clicks in two places",
+         {left(8, 8, true), left(8, 8, false), left(80, 16, true), left(80, 16, false)},
          {"1@8,8", "0@8,8", "1@80,16", "0@80,16"}},
         // The pointer follows the hand while the press waits to be read.
-        {"a drag", {move(0, 0), left(8, 8, true), move(16, 8), move(24, 8), left(24, 8, false)},
-         {"1@24,8", "0@24,8"}},
+        {"a drag", {move(0, 0), left(8, 8, true), move(16, 8), move(24, 8), left(24, 8, false)}, {"1@24,8", "0@24,8"}},
         // Moves behind a waiting change wait too: the next press is where it was.
-        {"a click, a move and a click", {left(8, 8, true), left(8, 8, false), move(40, 8), left(40, 8, true)},
+        {"a click, a move and a click",
+         {left(8, 8, true), left(8, 8, false), move(40, 8), left(40, 8, true)},
          {"1@8,8", "0@40,8", "1@40,8"}},
-        {"a click and a move", {left(8, 8, true), left(8, 8, false), move(40, 8), move(48, 8)},
-         {"1@8,8", "0@48,8"}},
+        {"a click and a move", {left(8, 8, true), left(8, 8, false), move(40, 8), move(48, 8)}, {"1@8,8", "0@48,8"}},
         {"the right button while the left is down",
          {left(8, 8, true), Event{8, 8, 2, true}, left(8, 8, false), Event{8, 8, 2, false}},
          {"1@8,8", "3@8,8", "2@8,8", "0@8,8"}},

@@ -685,7 +685,8 @@ TEST_F(WindowTest, AQuickDoubleClickChoosesAFileInTheFileDialog) {
     for (const char* f : {"top.txt", "SUB/inner.txt", "SUB/two.txt"}) write_file(tree + "/" + f, "x");
     const std::string exe = program("terminal/file_dialog");
     unsigned long w = 0;
-    auto child = start(exe, "--aspect=square --scale=2 --drive=C:" + tree + " --dump-screen=" + dir_ + "/window.txt", w);
+    auto child =
+        start(exe, "--aspect=square --scale=2 --drive=C:" + tree + " --dump-screen=" + dir_ + "/window.txt", w);
     // TOP.TXT, the only file, in the first row of the file list.
     ASSERT_TRUE(picture_becomes(w, [](const Picture& p) { return text_in_cells(p, 7, 9, 7); })) << last_size_;
     ASSERT_FALSE(text_in_cells(display_->grab(w, dir_), 7, 10, 7));
