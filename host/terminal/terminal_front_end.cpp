@@ -204,9 +204,10 @@ bool TerminalFrontEnd::wait_for_input(platform::Machine& m) {
     if (m.keyboard.waiting() || mouse_events_.changes() != changes) return true;
     pollfd p{session_->input_fd(), POLLIN, 0};
     // The wait ends by the machine's next wake moment too (a tone's end, the
-    // audio device's next feed).
+    // audio device's next feed), and when the moves that wait are due.
+    const int slice = mouse_events_.ms_until_moves_due(now_us(), kWaitSliceMs);
     const int timeout_ms = decoder_.has_partial() ? static_cast<int>(kEscapeTimeoutUs / 1000)
-                                                  : static_cast<int>(m.clock.ms_until_wake(kWaitSliceMs));
+                                                  : static_cast<int>(m.clock.ms_until_wake(slice));
     ::poll(&p, 1, timeout_ms);
     take_input(m);
     present(m, true);

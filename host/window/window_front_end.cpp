@@ -362,8 +362,9 @@ bool WindowFrontEnd::wait_for_input(platform::Machine& m) {
     // A button change just shown, the next of a quick series, is input too.
     if (m.break_signal.load() == 0 && !m.keyboard.waiting() && mouse_events_.changes() == changes) {
         // The wait ends by the machine's next wake moment too (a tone's end,
-        // the audio device's next feed), as on the terminal.
-        const int slice = ms_to_next_blink(screen_blinks(m));
+        // the audio device's next feed), as on the terminal, and when the
+        // moves that wait are due.
+        const int slice = mouse_events_.ms_until_moves_due(now_us(), ms_to_next_blink(screen_blinks(m)));
         SDL_WaitEventTimeout(nullptr, static_cast<int>(m.clock.ms_until_wake(static_cast<uint64_t>(slice))));
         take_events(m);
         present(m, true);

@@ -76,6 +76,32 @@ TEST(MouseEvents, AProgramThatStopsReadingGetsTheNextChangeAfterHalfASecond) {
     EXPECT_EQ(q.waiting(), 0u);
 }
 
+TEST(MouseEvents, MovesWaitBehindAChangeOnlyAFewFrames) {
+    MouseDriver m;
+    MouseEvents q;
+    constexpr uint64_t t0 = 1000, due = t0 + MouseEvents::kMoveWaitMaxUs;
+    q.take(m, left(8, 8, true), t0);
+    q.take(m, left(8, 8, false), t0);
+    q.take(m, move(40, 8), t0);
+    q.take(m, move(48, 8), t0 + 10000);
+    EXPECT_EQ(q.ms_until_moves_due(t0 + 10000, 100), 40);
+    EXPECT_EQ(q.ms_until_moves_due(t0 + 10000, 20), 20);
+    q.advance(m, due - 1);
+    EXPECT_EQ(m.x(), 8);
+    // Due: the pointer goes to the newest place, and moves no longer wait
+    // behind the release (still behind the unread press).
+    q.advance(m, due);
+    EXPECT_EQ(m.x(), 48);
+    q.take(m, move(56, 8), due);
+    EXPECT_EQ(m.x(), 56);
+    EXPECT_EQ(q.ms_until_moves_due(due, 100), 100);
+    // The press and the release are still seen, one per read, where the pointer is.
+    EXPECT_EQ(read(m), "1@56,8");
+    q.advance(m, due);
+    EXPECT_EQ(read(m), "0@56,8");
+    EXPECT_EQ(q.waiting(), 0u);
+}
+
 TEST(MouseEvents, AProgramThatNeverReadsKeepsOnlyTheNewestEvents) {
     MouseDriver m;
     MouseEvents q;

@@ -492,6 +492,36 @@ TEST_F(WindowTest, TheDesktopPointerHidesOverThePictureWhileTheDriversShows) {
     }
 }
 
+TEST_F(WindowTest, ThePointerFollowsTheHandAfterAClickTheProgramDoesNotRead) {
+    const std::string exe = program("window/pointer_keys");
+    unsigned long w = 0;
+    auto child = start(exe, "--aspect=square --scale=1", w);
+    // The driver's pointer inverts the cell it is over: something not black
+    // in the 9x16 pixels of the cell of 0-based column c, row r.
+    const auto pointer_at = [&](int c, int r) {
+        const Picture p = display_->grab_part(w, c * 9, r * 16, 9, 16);
+        return std::any_of(p.pixels.begin(), p.pixels.end(), [](uint32_t px) { return px != 0; });
+    };
+    const auto move_to_cell = [&](int c, int r) {
+        return "mousemove --window " + std::to_string(w) + " " + std::to_string(c * 9 + 4) + " " +
+               std::to_string(r * 16 + 8);
+    };
+    display_->xdotool(move_to_cell(10, 10));
+    ASSERT_TRUE(picture_becomes(w, [&](const Picture&) { return pointer_at(10, 10); })) << last_size_;
+    // The press stays shown for a read that never comes; the pointer must
+    // not wait for it (half a second) to move on. xdotool's click itself
+    // takes about 0.1 s.
+    const Clock::time_point t = Clock::now();
+    display_->xdotool("click 1 " + move_to_cell(40, 10));
+    while (!pointer_at(40, 10) && Clock::now() - t < std::chrono::seconds(2))
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const double seconds = std::chrono::duration<double>(Clock::now() - t).count();
+    EXPECT_LT(seconds, 0.4);
+    EXPECT_FALSE(pointer_at(10, 10));
+    display_->xdotool("key x");
+    EXPECT_EQ(child->wait(kEndSeconds), 0) << read_file(dir_ + "/window.err");
+}
+
 TEST_F(WindowTest, KeysReachTheProgramAsInTheKeyScript) {
     // Each key in xdotool's names and in the key script's.
     const std::pair<const char*, const char*> keys[] = {
