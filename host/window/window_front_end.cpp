@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "host/window/screenshot.h"
+#include "host/window/sdl_video.h"
 #include "host/window/window_keys.h"
 #include "platform/machine.h"
 
@@ -47,68 +48,69 @@ WindowFrontEnd::WindowFrontEnd(const WindowOptions& opts, BlinkMode blink) : opt
 
 std::unique_ptr<WindowFrontEnd> WindowFrontEnd::open(const WindowOptions& opts, BlinkMode blink,
                                                      const std::string& title, std::string& problem) {
+    if (!sdl_video(problem)) return nullptr;
     // Ctrl-C in the starting terminal and SIGTERM stay the runtime's.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sdl().set_hint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The desktop's compositor may not dim or close a program that waits for keys.
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, opts.filter == Filter::Linear ? "linear" : "nearest");
+    sdl().set_hint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    sdl().set_hint(SDL_HINT_RENDER_SCALE_QUALITY, opts.filter == Filter::Linear ? "linear" : "nearest");
     const std::string asked_driver = env_or_empty("SDL_VIDEODRIVER");
     // Only X named: SDL need not try Wayland (which says on standard error
     // that it found none) nor anything after it.
     if (asked_driver.empty() && !env_or_empty("DISPLAY").empty() && env_or_empty("WAYLAND_DISPLAY").empty())
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        problem = std::string("no window can open: ") + SDL_GetError();
+        sdl().set_hint(SDL_HINT_VIDEODRIVER, "x11");
+    if (sdl().init_sub_system(SDL_INIT_VIDEO) != 0) {
+        problem = std::string("no window can open: ") + sdl().get_error();
         return nullptr;
     }
     // When no display answers SDL settles for a driver that shows nothing:
     // the run would go on in a window nobody sees. Only the user may ask
     // for one of those.
-    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const std::string driver = sdl().get_current_video_driver() ? sdl().get_current_video_driver() : "";
     if (asked_driver.empty() && (driver == "offscreen" || driver == "dummy")) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        sdl().quit_sub_system(SDL_INIT_VIDEO);
         problem = "no window can open: no display answers";
         return nullptr;
     }
     std::unique_ptr<WindowFrontEnd> w(new WindowFrontEnd(opts, blink));
     SDL_Rect usable{};
     Size desktop{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) desktop = {usable.w, usable.h};
+    if (sdl().get_display_usable_bounds(0, &usable) == 0) desktop = {usable.w, usable.h};
     const Size size = initial_window_size(kTextPicture, opts.aspect, opts.scale, desktop);
     // Hidden until the renderer is there: making one may build the window
     // anew (for OpenGL), and the desktop should see only the final one.
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     if (opts.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    w->window_ =
-        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height, flags);
+    w->window_ = sdl().create_window(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                                     size.height, flags);
     w->sized_for_ = size;
     if (!w->window_) {
-        problem = std::string("no window can open: ") + SDL_GetError();
+        problem = std::string("no window can open: ") + sdl().get_error();
         return nullptr;
     }
-    w->renderer_ = SDL_CreateRenderer(w->window_, -1, 0);
-    if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
+    w->renderer_ = sdl().create_renderer(w->window_, -1, 0);
+    if (!w->renderer_) w->renderer_ = sdl().create_renderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
     if (!w->renderer_) {
-        problem = std::string("the window cannot draw: ") + SDL_GetError();
+        problem = std::string("the window cannot draw: ") + sdl().get_error();
         return nullptr;
     }
-    SDL_ShowWindow(w->window_);
-    SDL_StartTextInput();
+    sdl().show_window(w->window_);
+    sdl().start_text_input();
     w->start_us_ = w->now_us();
     return w;
 }
 
 WindowFrontEnd::~WindowFrontEnd() {
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (texture_) sdl().destroy_texture(texture_);
+    if (renderer_) sdl().destroy_renderer(renderer_);
     if (window_) {
-        SDL_StopTextInput();
-        SDL_DestroyWindow(window_);
+        sdl().stop_text_input();
+        sdl().destroy_window(window_);
     }
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    sdl().quit_sub_system(SDL_INIT_VIDEO);
     // The last user of SDL lets it go entirely: the desktop bus connection it
     // opened for the video subsystem is only closed then.
-    if (SDL_WasInit(0) == 0) SDL_Quit();
+    if (sdl().was_init(0) == 0) sdl().quit();
 }
 
 uint64_t WindowFrontEnd::now_us() const {
@@ -118,7 +120,7 @@ uint64_t WindowFrontEnd::now_us() const {
 
 void WindowFrontEnd::take_events(platform::Machine& m) {
     SDL_Event ev;
-    while (SDL_PollEvent(&ev)) handle(m, ev);
+    while (sdl().poll_event(&ev)) handle(m, ev);
     mouse_events_.advance(m.mouse, now_us());
     feeder_.deliver(m.keyboard);
 }
@@ -154,8 +156,8 @@ void WindowFrontEnd::key_down(platform::Machine& m, const SDL_KeyboardEvent& ev)
     // it: the character with this key's scan code, or (after a press the
     // program gets as a key, such as Alt+X) nothing.
     SDL_Event next;
-    if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 && next.type == SDL_TEXTINPUT) {
-        SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
+    if (sdl().peep_events(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 && next.type == SDL_TEXTINPUT) {
+        sdl().peep_events(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
         if (d.action == Action::Text) {
             for (uint16_t k : keys_for_text(next.text.text, d.scan)) feeder_.type(k);
         }
@@ -179,15 +181,15 @@ void WindowFrontEnd::key_down(platform::Machine& m, const SDL_KeyboardEvent& ev)
 
 Rect WindowFrontEnd::placement() const {
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    sdl().get_renderer_output_size(renderer_, &w, &h);
     return picture_placement(texture_size_.width ? texture_size_ : kTextPicture, {w, h}, opts_.aspect, opts_.fit);
 }
 
 platform::MouseEvents::Event WindowFrontEnd::mouse_at(int x, int y) const {
     // Events come in window units; the picture is placed in output pixels.
     int ww = 0, wh = 0, ow = 0, oh = 0;
-    SDL_GetWindowSize(window_, &ww, &wh);
-    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    sdl().get_window_size(window_, &ww, &wh);
+    sdl().get_renderer_output_size(renderer_, &ow, &oh);
     if (ww > 0 && wh > 0) {
         x = static_cast<int>(static_cast<long long>(x) * ow / ww);
         y = static_cast<int>(static_cast<long long>(y) * oh / wh);
@@ -211,30 +213,31 @@ void WindowFrontEnd::mouse_button(platform::Machine& m, const SDL_MouseButtonEve
 }
 
 void WindowFrontEnd::paste_clipboard() {
-    if (!SDL_HasClipboardText()) return;
-    char* text = SDL_GetClipboardText();
+    if (!sdl().has_clipboard_text()) return;
+    char* text = sdl().get_clipboard_text();
     if (!text) return;
     feeder_.paste(keys_for_paste(text));
-    SDL_free(text);
+    sdl().free(text);
 }
 
 void WindowFrontEnd::toggle_fullscreen() {
-    const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    const bool full = sdl().get_window_flags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    sdl().set_window_fullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     dirty_ = true;
 }
 
 void WindowFrontEnd::follow_picture_size(Size picture) {
-    if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) return;
+    if (sdl().get_window_flags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) return;
     int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
+    sdl().get_window_size(window_, &w, &h);
     if (!(Size{w, h} == sized_for_)) return;
     SDL_Rect usable{};
     Size desktop{};
-    if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window_), &usable) == 0) desktop = {usable.w, usable.h};
+    if (sdl().get_display_usable_bounds(sdl().get_window_display_index(window_), &usable) == 0)
+        desktop = {usable.w, usable.h};
     const Size want = initial_window_size(picture, opts_.aspect, opts_.scale, desktop);
     if (want == sized_for_) return;
-    SDL_SetWindowSize(window_, want.width, want.height);
+    sdl().set_window_size(window_, want.width, want.height);
     sized_for_ = want;
     dirty_ = true;
 }
@@ -250,12 +253,12 @@ void WindowFrontEnd::screenshot() {
 void WindowFrontEnd::update_host_cursor(platform::Machine& m) {
     // Over the screen the mouse driver draws its own pointer.
     bool show = true;
-    if (m.mouse.pointer_visible() && (SDL_GetMouseFocus() == window_)) {
+    if (m.mouse.pointer_visible() && (sdl().get_mouse_focus() == window_)) {
         int x = 0, y = 0;
-        SDL_GetMouseState(&x, &y);
+        sdl().get_mouse_state(&x, &y);
         int ww = 0, wh = 0, ow = 0, oh = 0;
-        SDL_GetWindowSize(window_, &ww, &wh);
-        SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+        sdl().get_window_size(window_, &ww, &wh);
+        sdl().get_renderer_output_size(renderer_, &ow, &oh);
         if (ww > 0 && wh > 0) {
             x = static_cast<int>(static_cast<long long>(x) * ow / ww);
             y = static_cast<int>(static_cast<long long>(y) * oh / wh);
@@ -264,7 +267,7 @@ void WindowFrontEnd::update_host_cursor(platform::Machine& m) {
         show = !(x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height);
     }
     if (show != host_cursor_shown_) {
-        SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+        sdl().show_cursor(show ? SDL_ENABLE : SDL_DISABLE);
         host_cursor_shown_ = show;
     }
 }
@@ -326,20 +329,20 @@ void WindowFrontEnd::present(platform::Machine& m, bool now) {
         return;
     }
     if (!texture_ || !(size == texture_size_)) {
-        if (texture_) SDL_DestroyTexture(texture_);
-        texture_ =
-            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, size.width, size.height);
+        if (texture_) sdl().destroy_texture(texture_);
+        texture_ = sdl().create_texture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, size.width,
+                                        size.height);
         follow_picture_size(size);
         texture_size_ = size;
         if (!texture_) return;
     }
-    SDL_UpdateTexture(texture_, nullptr, picture_.pixels.data(), size.width * 4);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    sdl().update_texture(texture_, nullptr, picture_.pixels.data(), size.width * 4);
+    sdl().set_render_draw_color(renderer_, 0, 0, 0, 255);
+    sdl().render_clear(renderer_);
     const Rect r = placement();
     const SDL_Rect dst{r.x, r.y, r.width, r.height};
-    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
-    SDL_RenderPresent(renderer_);
+    sdl().render_copy(renderer_, texture_, nullptr, &dst);
+    sdl().render_present(renderer_);
     presented_generation_ = generation;
     presented_options_ = o;
     last_present_us_ = t;
@@ -365,7 +368,7 @@ bool WindowFrontEnd::wait_for_input(platform::Machine& m) {
         // the audio device's next feed), as on the terminal, and when the
         // moves that wait are due.
         const int slice = mouse_events_.ms_until_moves_due(now_us(), ms_to_next_blink(screen_blinks(m)));
-        SDL_WaitEventTimeout(nullptr, static_cast<int>(m.clock.ms_until_wake(static_cast<uint64_t>(slice))));
+        sdl().wait_event_timeout(nullptr, static_cast<int>(m.clock.ms_until_wake(static_cast<uint64_t>(slice))));
         take_events(m);
         present(m, true);
     }
@@ -390,7 +393,7 @@ void WindowFrontEnd::note_missed_key_poll() const {
     const uint64_t idle_us = now - missed_since_us_;
     if (missed_polls_ < kIdleMisses || idle_us < kIdleAfterUs) return;
     const int sleep_ms = idle_us < kLongIdleAfterUs ? kIdleSleepMs : kLongIdleSleepMs;
-    SDL_WaitEventTimeout(nullptr, static_cast<int>(machine_->clock.ms_until_wake(static_cast<uint64_t>(sleep_ms))));
+    sdl().wait_event_timeout(nullptr, static_cast<int>(machine_->clock.ms_until_wake(static_cast<uint64_t>(sleep_ms))));
 }
 
 bool WindowFrontEnd::input_exhausted() const {

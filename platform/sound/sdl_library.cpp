@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include "platform/sdl_handle.h"
+
 namespace vex::platform {
 namespace {
 
@@ -20,12 +22,6 @@ void quieten_alsa() {
     // It stays loaded: SDL uses the same library.
 }
 
-template <typename F>
-bool find(void* lib, const char* name, F& f) {
-    f = reinterpret_cast<F>(::dlsym(lib, name));
-    return f != nullptr;
-}
-
 struct Loaded {
     SdlLibrary functions;
     bool ok = false;
@@ -35,17 +31,19 @@ struct Loaded {
 Loaded load() {
     Loaded l;
     quieten_alsa();
-    void* lib = ::dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    std::string why;
+    void* lib = sdl_handle(why);
     if (!lib) {
-        const char* why = ::dlerror();
-        l.problem = std::string("no audio: SDL cannot be loaded (") + (why ? why : "unknown reason") + ")";
+        l.problem = "no audio: " + why;
         return l;
     }
     SdlLibrary& f = l.functions;
-    l.ok = find(lib, "SDL_InitSubSystem", f.init_subsystem) && find(lib, "SDL_QuitSubSystem", f.quit_subsystem) &&
-           find(lib, "SDL_GetError", f.get_error) && find(lib, "SDL_OpenAudioDevice", f.open_audio_device) &&
-           find(lib, "SDL_PauseAudioDevice", f.pause_audio_device) &&
-           find(lib, "SDL_CloseAudioDevice", f.close_audio_device);
+    l.ok = find_sdl_function(lib, "SDL_InitSubSystem", f.init_subsystem) &&
+           find_sdl_function(lib, "SDL_QuitSubSystem", f.quit_subsystem) &&
+           find_sdl_function(lib, "SDL_GetError", f.get_error) &&
+           find_sdl_function(lib, "SDL_OpenAudioDevice", f.open_audio_device) &&
+           find_sdl_function(lib, "SDL_PauseAudioDevice", f.pause_audio_device) &&
+           find_sdl_function(lib, "SDL_CloseAudioDevice", f.close_audio_device);
     if (!l.ok) l.problem = "no audio: the SDL library lacks its audio functions";
     return l;
 }

@@ -14,6 +14,7 @@
 #include "runtime/core/assign_plan.h"
 #include "runtime/core/call_plan.h"
 #include "runtime/core/expression_cache.h"
+#include "runtime/core/heap_texts.h"
 #include "runtime/core/statement_layout.h"
 #include "runtime/core/threaded_code.h"
 #include "runtime/files/files_state.h"
@@ -149,6 +150,7 @@ struct Runtime {
     uint32_t arena_top = 0;
     std::vector<uint8_t> heap;   // string heap of 8-byte blocks
     uint32_t heap_hint = 0;
+    mutable HeapTexts heap_texts;         // copies of long strings' texts, beside the heap
     std::vector<uint8_t> palette_table;   // 256 x 4 bytes
     console::ConsoleState console;        // print position, text area, printer, cursor, mouse, display
     windows::WindowsState ui;             // windows, the control table, the menu bar

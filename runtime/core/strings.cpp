@@ -51,14 +51,16 @@ void set_length(uint8_t* desc, uint32_t len) {
 
 // Frees a chain of `len` characters: at most ceil(len / 6) blocks, stopping
 // early at the end marker, so damaged links can never free foreign blocks
-// past the chain's own length.
-void release_chain(Runtime& rt, uint32_t block, uint32_t len) {
-    if (block < rt.heap_hint) rt.heap_hint = block;
+// past the chain's own length. `Kept`: some chain's text is kept, and the
+// blocks freed may be in it.
+template <bool Kept>
+inline void release_blocks(Runtime& rt, uint32_t block, uint32_t len) {
     const int64_t last = last_usable(rt);
     uint8_t* heap = rt.heap.data();
     for (uint32_t blocks = (len + 5) / 6; blocks > 0 && block <= last; --blocks) {
         uint8_t* b = heap + size_t{block} * 8;
         const uint32_t link = link_at(b);
+        if constexpr (Kept) rt.heap_texts.touch(block);
         b[0] = 0;
         b[1] = 0;
         if (link == kLast || link == kFree) break;
@@ -66,21 +68,40 @@ void release_chain(Runtime& rt, uint32_t block, uint32_t len) {
     }
 }
 
-// Finds the first free block from `block` on; `last` is last_usable().
-inline uint32_t find_free(Runtime& rt, uint32_t block, int64_t last, uint16_t full_code) {
-    const uint8_t* heap = rt.heap.data();
-    for (;; ++block) {
-        if (block > last) runtime_error(rt, full_code);
-        if (link_at(heap + size_t{block} * 8) == kFree) return block;
+[[gnu::noinline]] void release_kept_blocks(Runtime& rt, uint32_t block, uint32_t len) {
+    release_blocks<true>(rt, block, len);
+}
+
+inline void release_chain(Runtime& rt, uint32_t block, uint32_t len) {
+    if (block < rt.heap_hint) rt.heap_hint = block;
+    if (rt.heap_texts.live) [[unlikely]] {
+        release_kept_blocks(rt, block, len);
+        return;
     }
+    release_blocks<false>(rt, block, len);
+}
+
+// The first free block from `block` on, or a block past `last` when there is none.
+inline uint32_t next_free(const uint8_t* heap, uint32_t block, uint32_t last) {
+    for (; block <= last; ++block) {
+        uint16_t raw;  // a free link is zero in either byte order
+        std::memcpy(&raw, heap + size_t{block} * 8, 2);
+        if (raw == kFree) break;
+    }
+    return block;
 }
 
 // Takes blocks from the hint on for `len` characters; `previous` is the block
 // whose link receives the first new block, or -1 when the descriptor does.
+// Each block is written once the next one is found.
 void allocate(Runtime& rt, uint8_t* desc, int64_t previous, const uint8_t* text, uint32_t len,
               HeapFullCodes codes, uint32_t search_from) {
-    const int64_t last = last_usable(rt);
-    uint32_t block = find_free(rt, search_from, last, codes.search);
+    const int64_t usable_last = last_usable(rt);
+    if (usable_last < 0) runtime_error(rt, codes.search);
+    const uint32_t last = static_cast<uint32_t>(usable_last);
+    uint8_t* heap = rt.heap.data();
+    uint32_t block = next_free(heap, search_from, last);
+    if (block > last) runtime_error(rt, codes.search);
     if (previous < 0) {
         desc[3] = 0;
         desc[4] = static_cast<uint8_t>(block >> 8);
@@ -88,23 +109,29 @@ void allocate(Runtime& rt, uint8_t* desc, int64_t previous, const uint8_t* text,
     } else {
         set_link(rt, static_cast<uint32_t>(previous), static_cast<uint16_t>(block));
     }
-    uint8_t* heap = rt.heap.data();
     for (;;) {
         uint8_t* b = heap + size_t{block} * 8;
-        b[0] = 0xFF;  // the end marker; it also marks the block taken while the search goes on
-        b[1] = 0xFF;
         if (len <= 6) {
-            for (uint32_t i = 0; i < len; ++i) b[2 + i] = text[i];
+            b[0] = 0xFF;  // the end marker
+            b[1] = 0xFF;
+            std::memcpy(b + 2, text, len);
             rt.heap_hint = block + 1;
             return;
         }
+        const uint32_t next = block + 1 > last ? block + 1 : next_free(heap, block + 1, last);
+        if (next > last) {
+            // Full: the block stays taken, the chain's last, with its characters.
+            b[0] = 0xFF;
+            b[1] = 0xFF;
+            std::memcpy(b + 2, text, 6);
+            runtime_error(rt, block + 1 > last ? codes.further : codes.search);
+        }
+        const uint16_t link = __builtin_bswap16(static_cast<uint16_t>(next));
+        std::memcpy(b, &link, 2);
         std::memcpy(b + 2, text, 6);
         text += 6;
         len -= 6;
-        if (block + 1 > last) runtime_error(rt, codes.further);
-        block = find_free(rt, block + 1, last, codes.search);
-        b[0] = static_cast<uint8_t>(block >> 8);
-        b[1] = static_cast<uint8_t>(block);
+        block = next;
     }
 }
 
@@ -195,11 +222,42 @@ uint32_t walk_chain(const Runtime& rt, const uint8_t* desc, bool capped, uint32_
 
 uint16_t descriptor_length(const uint8_t* desc) { return static_cast<uint16_t>(desc[1] << 8 | desc[2]); }
 
+namespace {
+
+// The kept text of a long string's chain. A chain is kept at its second read
+// in a short while, when it is whole; nullptr until then and for a chain that
+// is not whole: its reads walk it, and end where it ends.
+const HeapTexts::Entry* kept_text(const Runtime& rt, const uint8_t* desc, uint32_t stored) {
+    HeapTexts& kept = rt.heap_texts;
+    if (kept.owner.size() != rt.heap.size() / 8) kept.reset(rt.heap.size());
+    const uint32_t first = first_block(desc);
+    if (const HeapTexts::Entry* e = kept.find(first, stored)) return e;
+    if (!kept.read_before(first, stored)) return nullptr;
+    HeapTexts::Entry* e = kept.claim(rt.heap.data(), rt.heap.size(), first, stored);
+    if (e && walk_chain(rt, desc, false, 0, stored, stored, e->text.data()) != stored) {
+        kept.drop(static_cast<unsigned>(e - kept.entries.data()));
+        return nullptr;
+    }
+    return e;
+}
+
+}  // namespace
+
 uint32_t read_descriptor_part(const Runtime& rt, const uint8_t* desc, bool capped, uint32_t from, uint32_t to,
                               uint32_t reach, StrBuf& out) {
     const uint32_t stored = descriptor_length(desc);
     const uint32_t end = std::min(to, capped ? std::min(stored, kReadCap) : stored);
     uint8_t* dst = out.reserve(end > from ? end - from : 0);
+    if (stored >= HeapTexts::kMinLength) {
+        if (const HeapTexts::Entry* e = kept_text(rt, desc, stored)) {
+            // What the walk gives on a whole chain.
+            const uint32_t len = capped ? std::min(stored, kReadCap) : stored;
+            const uint32_t known = std::min(std::max(reach, std::min(to, len)), len);
+            out.len = end > from ? end - from : 0;
+            if (out.len) std::memcpy(dst, e->text.data() + from, out.len);
+            return known;
+        }
+    }
     const uint32_t known = walk_chain(rt, desc, capped, from, to, reach, dst);
     const uint32_t got = std::min(end, known);
     out.len = got > from ? got - from : 0;
@@ -211,6 +269,9 @@ void read_descriptor(const Runtime& rt, const uint8_t* desc, bool capped, StrBuf
 }
 
 uint32_t read_length(const Runtime& rt, const uint8_t* desc, bool capped) {
+    const uint32_t stored = descriptor_length(desc);
+    if (stored >= HeapTexts::kMinLength && kept_text(rt, desc, stored))
+        return capped ? std::min(stored, kReadCap) : stored;
     return walk_chain(rt, desc, capped, 0, 0, UINT32_MAX, nullptr);
 }
 
@@ -320,6 +381,9 @@ void append_to_temporary(Runtime& rt, uint8_t* desc, const uint8_t* text, uint32
     if (last > limit) runtime_error(rt, 244);
     const uint32_t used = old - ((old - 1) / 6) * 6;
     const uint32_t fill = std::min<uint32_t>(6 - used, len);
+    // This block may lie in another chain too (chains cross where a stale
+    // descriptor's blocks were taken again): its characters and link change.
+    rt.heap_texts.touch(last);
     std::memcpy(&rt.heap[last * 8 + 2 + used], text, fill);
     set_length(desc, total);
     if (fill == len) return;

@@ -241,8 +241,11 @@ TEST(HeadlessRun, SignalDuringAKeyWaitOnAPipeEndsWithItsStatus) {
             usleep(5000);
         }
         usleep(50000);
-        close(keys[1]);
+        // The signal to a whole pipeline reaches runvex no later than its
+        // writer's end does: sent after the close, a loaded host could let
+        // runvex see a plain end of input first.
         kill(pid, sig);
+        close(keys[1]);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFEXITED(status)) << sig;

@@ -145,7 +145,7 @@ TEST(DriveRuns, FolderSwappedForALinkWhileTheProgramWorksInIt) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], " 0") << "reads or listings that reached the outside folder";
     EXPECT_EQ(r.out.find("SECRET"), std::string::npos) << "a command ran in the outside folder";
-    EXPECT_NE(r.out.find("inside"), std::string::npos) << "no command ran in SUB at all";
+    EXPECT_NE(r.out.find("inside"), std::string::npos) << "no command ran in SUB at all:\n" << r.out;
     EXPECT_EQ(tree_of(outside), outside_before);
     EXPECT_NE(read_file(d.path("sub/LOG.TXT")).find("inside"), std::string::npos) << "no append reached SUB";
 }

@@ -1,0 +1,25 @@
+// SDL2, opened when a run first wants a window or an audio device, never at
+// start: SDL and the display and sound libraries it brings along would
+// otherwise cost every run their loading, whether it opens a window or not.
+#pragma once
+#include <string>
+
+namespace vex::platform {
+
+// The library's handle for dlsym, or nullptr (with `problem` set to why)
+// when this host has no SDL2. Opened once.
+void* sdl_handle(std::string& problem);
+
+// Looks `name` up in `lib` into `f`; false when the library lacks it.
+template <typename F>
+bool find_sdl_function(void* lib, const char* name, F& f);
+
+}  // namespace vex::platform
+
+#include <dlfcn.h>
+
+template <typename F>
+bool vex::platform::find_sdl_function(void* lib, const char* name, F& f) {
+    f = reinterpret_cast<F>(::dlsym(lib, name));
+    return f != nullptr;
+}
