@@ -191,6 +191,8 @@ def main():
     def us(seconds):
         if seconds is None:
             return f"> {args.timeout / args.opens * 1e3:.0f} ms"
+        if seconds < 10e-6:
+            return f"{seconds * 1e6:.2f} µs"  # a tenth would hide whether a figure near 1 µs is under it
         return f"{seconds * 1e6:.1f} µs" if seconds < 1e-3 else f"{seconds * 1e3:.2f} ms"
 
     def calls(n):

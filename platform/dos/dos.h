@@ -3,7 +3,8 @@
 // page 437 texts as programs write them; every one is resolved beneath its
 // drive's host folder (see dos_drives.h) and acted on through descriptors.
 // Whatever reads a file on a program's behalf (chain, images, sounds,
-// dialogs) opens it through open_for_reading.
+// dialogs, the bitmap header function) opens it through open or
+// open_for_reading, so it is resolved as a program's own paths are.
 #pragma once
 #include <atomic>
 #include <functional>

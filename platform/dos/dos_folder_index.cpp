@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <memory>
 
 #include "platform/dos/dos_names.h"
+#include "platform/dos/unique_fd.h"
 
 namespace vex::platform {
 namespace {
@@ -28,13 +31,13 @@ bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_s
 
 uint8_t upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
 
-// FNV-1a, over the bytes as they are or with ASCII letters in upper case.
-uint32_t name_hash(std::string_view s) {
-    uint32_t h = 2166136261u;
-    for (char c : s) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
-    return h;
-}
+// Host names are read in blocks of this size: a large folder takes few calls.
+constexpr size_t kListingBytes = 128 * 1024;
+constexpr size_t kListingBytesLeast = 4096;
+// Host names are kept in blocks of up to this size.
+constexpr size_t kStoreBlock = 256 * 1024;
 
+// FNV-1a, over the bytes with ASCII letters in upper case.
 uint32_t folded_hash(std::string_view s) {
     uint32_t h = 2166136261u;
     for (char c : s) h = (h ^ upper(static_cast<uint8_t>(c))) * 16777619u;
@@ -45,14 +48,6 @@ uint64_t wide_hash(std::string_view s) {
     uint64_t h = 0xcbf29ce484222325ull;
     for (char c : s) h = (h ^ static_cast<uint8_t>(c)) * 0x100000001b3ull;
     return h;
-}
-
-// The first eight bytes, big-endian, zeros after the end: ordered as the
-// strings are.
-uint64_t leading_bytes(const std::string& s) {
-    uint64_t v = 0;
-    for (size_t i = 0; i < 8; ++i) v = v << 8 | (i < s.size() ? static_cast<uint8_t>(s[i]) : 0);
-    return v;
 }
 
 bool same_folded(std::string_view a, std::string_view b) {
@@ -80,39 +75,83 @@ bool owns_before(std::string_view a, std::string_view b) {
     return ra != rb ? ra < rb : a < b;
 }
 
-// A stable sort by the 64-bit key, sixteen bits at a time from the lowest;
-// a digit that every key shares costs one counting pass and no move.
-// Folders of thousands of names sort several times faster than with
-// comparisons.
-void sort_by_key(std::vector<std::pair<uint64_t, uint32_t>>& items) {
-    if (items.size() < 256) {
-        std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        return;
+// Fewer items than this are sorted by comparison.
+constexpr size_t kRadixFrom = 256;
+
+// The key in two halves, so that an item takes twelve bytes, not sixteen.
+struct Keyed {
+    uint32_t high, low, entry;
+    uint64_t key() const { return static_cast<uint64_t>(high) << 32 | low; }
+    uint32_t digit(int shift) const { return ((shift < 32 ? low : high) >> (shift & 31)) & 0xFFFF; }
+};
+
+// A stable sort by the 64-bit key, sixteen bits at a time from the lowest,
+// between `items` and `other` (`counts`: 65 536 of them, from kRadixFrom
+// items on); a digit that every
+// key shares costs one counting pass and no move. Folders of thousands of
+// names sort several times faster than with comparisons. Returns the one of
+// the two that holds the result.
+Keyed* sort_by_key(Keyed* items, Keyed* other, uint32_t* counts, size_t n) {
+    if (n < kRadixFrom) {
+        std::stable_sort(items, items + n, [](const Keyed& a, const Keyed& b) { return a.key() < b.key(); });
+        return items;
     }
-    std::vector<std::pair<uint64_t, uint32_t>> other(items.size());
-    std::vector<uint32_t> counts(1 << 16);
     for (int shift = 0; shift < 64; shift += 16) {
-        std::fill(counts.begin(), counts.end(), 0);
-        for (const auto& it : items) ++counts[(it.first >> shift) & 0xFFFF];
-        if (counts[(items[0].first >> shift) & 0xFFFF] == items.size()) continue;
+        std::fill(counts, counts + (1 << 16), 0);
+        for (size_t i = 0; i < n; ++i) ++counts[items[i].digit(shift)];
+        if (counts[items[0].digit(shift)] == n) continue;
         uint32_t at = 0;
-        for (uint32_t& c : counts) {
-            const uint32_t n = c;
-            c = at;
-            at += n;
+        for (size_t d = 0; d < (1 << 16); ++d) {
+            const uint32_t c = counts[d];
+            counts[d] = at;
+            at += c;
         }
-        for (const auto& it : items) other[counts[(it.first >> shift) & 0xFFFF]++] = it;
-        items.swap(other);
+        for (size_t i = 0; i < n; ++i) other[counts[items[i].digit(shift)]++] = items[i];
+        std::swap(items, other);
     }
+    return items;
 }
+
+// Scratch memory of one naming, handed out in turn as arrays of zeros; each
+// step takes its arrays from the start again, so that the steps share the
+// same pages: a large folder needs megabytes of it, and on some hosts a
+// fresh page costs more than the work done in it.
+class Scratch {
+public:
+    explicit Scratch(size_t bytes) : bytes_(new std::byte[bytes]) {}
+    static size_t bytes_for(size_t n, size_t size) { return (n * size + 7) / 8 * 8; }
+    template <class T>
+    T* take(size_t n) {
+        T* at = reinterpret_cast<T*>(bytes_.get() + used_);
+        std::uninitialized_value_construct_n(at, n);
+        used_ += bytes_for(n, sizeof(T));
+        return at;
+    }
+    void restart() { used_ = 0; }
+
+private:
+    std::unique_ptr<std::byte[]> bytes_;  // new[] aligns it for any of the arrays
+    size_t used_ = 0;
+};
 
 }  // namespace
 
-void NameSlots::reset(size_t entries) {
+size_t NameSlots::slots_for(size_t entries) {
     size_t size = 16;
     while (size < entries * 2) size *= 2;
-    slots_.assign(size, 0);
-    mask_ = size - 1;
+    return size;
+}
+
+void NameSlots::reset(size_t entries) {
+    own_.assign(slots_for(entries), 0);
+    slots_ = own_.data();
+    mask_ = own_.size() - 1;
+}
+
+void NameSlots::reset(size_t entries, uint32_t* room) {
+    own_ = {};
+    slots_ = room;
+    mask_ = slots_for(entries) - 1;
 }
 
 void NameSlots::insert(uint32_t hash, uint32_t entry) {
@@ -122,20 +161,22 @@ void NameSlots::insert(uint32_t hash, uint32_t entry) {
 }
 
 void FolderIndex::add(std::string_view host, bool directory, bool regular) {
-    pending_.push_back({static_cast<uint32_t>(store_.size()), static_cast<uint32_t>(host.size()), directory, regular});
-    store_.insert(store_.end(), host.begin(), host.end());
-    store_.push_back('\0');
-}
-
-void FolderIndex::finish() {
-    names_.resize(pending_.size());
-    for (size_t i = 0; i < pending_.size(); ++i) {
-        const Pending& p = pending_[i];
-        names_[i].host = std::string_view(store_.data() + p.at, p.length);
-        names_[i].directory = p.directory;
-        names_[i].regular = p.regular;
+    if (room_ < host.size() + 1) {
+        // The blocks grow to their full size: a small folder takes little.
+        const size_t size = std::max(next_block_, host.size() + 1);
+        next_block_ = std::min(next_block_ * 2, kStoreBlock);
+        blocks_.emplace_back(new char[size]);
+        free_ = blocks_.back().get();
+        room_ = size;
     }
-    pending_ = {};
+    std::memcpy(free_, host.data(), host.size());
+    free_[host.size()] = '\0';
+    FolderName& n = names_.emplace_back();
+    n.host = std::string_view(free_, host.size());
+    n.directory = directory;
+    n.regular = regular;
+    free_ += host.size() + 1;
+    room_ -= host.size() + 1;
 }
 
 // The table by host name is made when a look-up first needs it, and again
@@ -166,9 +207,11 @@ const FolderName* FolderIndex::find_folded(std::string_view host) const {
 }
 
 const FolderName* FolderIndex::find_dos(const std::string& dos) const {
-    const auto at = std::lower_bound(names_.begin(), names_.end(), dos,
-                                     [](const FolderName& n, const std::string& d) { return n.dos < d; });
-    return at != names_.end() && at->dos == dos ? &*at : nullptr;
+    if (dos.size() > DosName::kMost) return nullptr;
+    const DosName wanted(dos);
+    const auto at = std::lower_bound(names_.begin(), names_.end(), wanted,
+                                     [](const FolderName& n, const DosName& d) { return n.dos < d; });
+    return at != names_.end() && at->dos == wanted ? &*at : nullptr;
 }
 
 const FolderName* FolderIndex::find(std::string_view dos_component) const {
@@ -211,22 +254,27 @@ void FolderIndex::make_dos_names() const {
     if (named_) return;
     named_ = true;
     const uint32_t count = static_cast<uint32_t>(names_.size());
-    // The DOS names given so far, while they are given.
-    std::vector<uint32_t> dos_hash(count, 0);
+    const size_t naming_bytes = 2 * Scratch::bytes_for(count, sizeof(uint32_t)) + 2 * Scratch::bytes_for(count, 1) +
+                                Scratch::bytes_for(NameSlots::slots_for(count), sizeof(uint32_t));
+    const size_t count_bytes = count >= kRadixFrom ? (1 << 16) * sizeof(uint32_t) : 0;
+    const size_t ordering_bytes = 2 * Scratch::bytes_for(count, sizeof(Keyed)) + count_bytes;
+    Scratch scratch(std::max(naming_bytes, ordering_bytes));
+    // The hash of each DOS name given so far, while they are given.
+    uint32_t* const dos_hash = scratch.take<uint32_t>(count);
     NameSlots taken;
-    taken.reset(count);
+    taken.reset(count, scratch.take<uint32_t>(NameSlots::slots_for(count)));
 
     // The owner of each plain form, among the host names having it.
     for (uint32_t i = 0; i < count; ++i) {
         FolderName& n = names_[i];
-        n.dos = plain_dos_name(n.host);
+        n.dos = plain_dos_form(n.host);
         if (n.dos.empty()) continue;
-        const uint32_t h = name_hash(n.dos);
+        const uint32_t h = n.dos.hash();
         bool owner = true;
         taken.probe(h, [&](uint32_t j) {
-            if (dos_hash[j] != h || names_[j].dos != n.dos) return false;
+            if (dos_hash[j] != h || !(names_[j].dos == n.dos)) return false;
             if (owns_before(n.host, names_[j].host)) {
-                names_[j].dos.clear();  // it gets an alias below; its slot stays, matching nothing
+                names_[j].dos = DosName();  // it gets an alias below; its slot stays, matching nothing
             } else {
                 owner = false;
             }
@@ -236,7 +284,7 @@ void FolderIndex::make_dos_names() const {
             dos_hash[i] = h;
             taken.insert(h, i);
         } else {
-            n.dos.clear();
+            n.dos = DosName();
         }
     }
 
@@ -244,22 +292,22 @@ void FolderIndex::make_dos_names() const {
     // read (their bytes lie in that order in memory). All are made first, so
     // that the table's slot for each is fetched a few names ahead of its
     // probe; then each is held where nobody holds it yet.
-    std::vector<uint8_t> needs_alias(count, 0);
-    std::vector<uint32_t> first_hash(count, 0);
+    uint8_t* const needs_alias = scratch.take<uint8_t>(count);
+    uint32_t* const first_hash = scratch.take<uint32_t>(count);
     for (uint32_t i = 0; i < count; ++i) {
         if (!names_[i].dos.empty()) continue;
         needs_alias[i] = 1;
-        names_[i].dos = short_alias(names_[i].host, 0);
-        first_hash[i] = name_hash(names_[i].dos);
+        names_[i].dos = short_alias_form(names_[i].host, 0);
+        first_hash[i] = names_[i].dos.hash();
     }
     std::vector<uint32_t> contested;
-    std::vector<std::string> contested_first;
-    std::vector<uint8_t> holds_first(count, 0);
+    std::vector<DosName> contested_first;
+    uint8_t* const holds_first = scratch.take<uint8_t>(count);
     for (uint32_t i = 0; i < count; ++i) {
         if (i + kFetchAhead < count && needs_alias[i + kFetchAhead]) taken.fetch(first_hash[i + kFetchAhead]);
         if (!needs_alias[i]) continue;
         const uint32_t h = first_hash[i];
-        const std::string& alias = names_[i].dos;
+        const DosName alias = names_[i].dos;
         int64_t holder = -1;
         // A name after this one holds only its candidate, not a place yet.
         taken.probe(h, [&](uint32_t j) {
@@ -281,10 +329,10 @@ void FolderIndex::make_dos_names() const {
             contested_first.push_back(names_[j].dos);
         }
         contested.push_back(i);
-        contested_first.push_back(std::move(names_[i].dos));
-        names_[i].dos.clear();
+        contested_first.push_back(alias);
+        names_[i].dos = DosName();
     }
-    for (const uint32_t i : contested) names_[i].dos.clear();  // their slots stay, matching nothing
+    for (const uint32_t i : contested) names_[i].dos = DosName();  // their slots stay, matching nothing
     std::vector<std::pair<uint64_t, uint32_t>> order_of_contest(contested.size());
     for (uint32_t k = 0; k < contested.size(); ++k) order_of_contest[k] = {wide_hash(names_[contested[k]].host), k};
     std::sort(order_of_contest.begin(), order_of_contest.end(), [&](const auto& a, const auto& b) {
@@ -293,45 +341,64 @@ void FolderIndex::make_dos_names() const {
     });
     for (const auto& [unused, k] : order_of_contest) {
         const uint32_t i = contested[k];
-        std::string alias = std::move(contested_first[k]);
+        DosName alias = contested_first[k];
         for (unsigned attempt = 1;; ++attempt) {
-            const uint32_t h = name_hash(alias);
+            const uint32_t h = alias.hash();
             bool in_use = false;
             taken.probe(h, [&](uint32_t j) {
                 in_use = dos_hash[j] == h && names_[j].dos == alias;
                 return in_use;
             });
             if (!in_use) {
-                names_[i].dos = std::move(alias);
+                names_[i].dos = alias;
                 dos_hash[i] = h;
                 taken.insert(h, i);
                 break;
             }
-            alias = short_alias(names_[i].host, attempt);
+            alias = short_alias_form(names_[i].host, attempt);
         }
     }
 
-    // Ordered by DOS name: first by the leading eight bytes as one number.
-    std::vector<std::pair<uint64_t, uint32_t>> order(count);
-    for (uint32_t i = 0; i < count; ++i) order[i] = {leading_bytes(names_[i].dos), i};
-    sort_by_key(order);
-    for (size_t run = 0; run < count;) {  // names that share the leading bytes, by the whole name
+    // Ordered by DOS name: first by the leading eight bytes as one number,
+    // then the names that share them by the rest. The naming is done with
+    // its scratch memory, so the ordering has it.
+    scratch.restart();
+    Keyed* order = scratch.take<Keyed>(count);
+    Keyed* const other = scratch.take<Keyed>(count);
+    uint32_t* const counts = scratch.take<uint32_t>(count_bytes / sizeof(uint32_t));
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint64_t leading = names_[i].dos.leading();
+        order[i] = {static_cast<uint32_t>(leading >> 32), static_cast<uint32_t>(leading), i};
+    }
+    order = sort_by_key(order, other, counts, count);
+    for (size_t run = 0; run < count;) {
         size_t end = run + 1;
-        while (end < count && order[end].first == order[run].first) ++end;
+        while (end < count && order[end].key() == order[run].key()) ++end;
         if (end - run > 1) {
-            std::sort(order.begin() + static_cast<ptrdiff_t>(run), order.begin() + static_cast<ptrdiff_t>(end),
-                      [&](const auto& a, const auto& b) { return names_[a.second].dos < names_[b.second].dos; });
+            std::sort(order + run, order + end, [&](const Keyed& a, const Keyed& b) {
+                return names_[a.entry].dos.trailing() < names_[b.entry].dos.trailing();
+            });
         }
         run = end;
     }
-    // The entries are then laid out in that order: a search walks the
-    // folder in DOS order. Their host names stay where they were read.
-    std::vector<FolderName> sorted(count);
+    // The entries are then laid out in that order, in place, one cycle of
+    // the permutation after another: a search walks the folder in DOS order.
+    // Their host names stay where they were read.
+    constexpr uint32_t kPlaced = UINT32_MAX;
     for (uint32_t k = 0; k < count; ++k) {
-        if (k + kFetchAhead < count) __builtin_prefetch(&names_[order[k + kFetchAhead].second]);
-        sorted[k] = std::move(names_[order[k].second]);
+        if (order[k].entry == kPlaced) continue;
+        const FolderName first = names_[k];
+        for (uint32_t at = k;;) {
+            const uint32_t from = order[at].entry;
+            order[at].entry = kPlaced;
+            if (from == k) {
+                names_[at] = first;
+                break;
+            }
+            names_[at] = names_[from];
+            at = from;
+        }
     }
-    names_ = std::move(sorted);
     hosts_indexed_ = false;
 }
 
@@ -342,28 +409,38 @@ std::shared_ptr<const FolderIndex> read_folder_index(int dir_fd) {
     index->device = st.st_dev;
     index->inode = st.st_ino;
     index->mtime = st.st_mtim;
-    const int list_fd = ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (list_fd < 0) return nullptr;
-    DIR* dir = fdopendir(list_fd);
-    if (!dir) {
-        ::close(list_fd);
-        return nullptr;
-    }
-    while (const dirent* d = readdir(dir)) {
-        const char* host = d->d_name;
-        if (host[0] == '.' && (host[1] == 0 || (host[1] == '.' && host[2] == 0))) continue;
-        unsigned char type = d->d_type;
-        if (type == DT_UNKNOWN) {  // some file systems leave the type to a status call
-            struct stat es {};
-            if (fstatat(list_fd, host, &es, AT_SYMLINK_NOFOLLOW) != 0) continue;
-            type = S_ISDIR(es.st_mode) ? DT_DIR : S_ISREG(es.st_mode) ? DT_REG : S_ISLNK(es.st_mode) ? DT_LNK : DT_FIFO;
+    // A folder's size on the host grows with its entries (some bytes each on
+    // every common file system): room for that many is kept, which costs
+    // nothing where it is not used.
+    index->reserve(static_cast<size_t>(std::clamp<off_t>(st.st_size / 16, 16, 1 << 20)));
+    const UniqueFd list(::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!list.valid()) return nullptr;
+    // A small folder takes a small buffer: one of the full size would be
+    // mapped and unmapped again at each reading.
+    const size_t buffer_bytes = std::clamp<size_t>(static_cast<size_t>(st.st_size), kListingBytesLeast, kListingBytes);
+    const std::unique_ptr<char[]> buffer(new char[buffer_bytes]);
+    for (;;) {
+        const ssize_t got = getdents64(list.get(), buffer.get(), buffer_bytes);
+        if (got <= 0) break;
+        for (ssize_t at = 0; at < got;) {
+            const auto* d = reinterpret_cast<const struct dirent64*>(buffer.get() + at);
+            at += d->d_reclen;
+            const char* host = d->d_name;
+            if (host[0] == '.' && (host[1] == 0 || (host[1] == '.' && host[2] == 0))) continue;
+            unsigned char type = d->d_type;
+            if (type == DT_UNKNOWN) {  // some file systems leave the type to a status call
+                struct stat es {};
+                if (fstatat(list.get(), host, &es, AT_SYMLINK_NOFOLLOW) != 0) continue;
+                type = S_ISDIR(es.st_mode)   ? DT_DIR
+                       : S_ISREG(es.st_mode) ? DT_REG
+                       : S_ISLNK(es.st_mode) ? DT_LNK
+                                             : DT_FIFO;
+            }
+            // Links are never followed, so they are not shown either.
+            if (type == DT_LNK) continue;
+            index->add(host, type == DT_DIR, type == DT_REG);
         }
-        // Links are never followed, so they are not shown either.
-        if (type == DT_LNK) continue;
-        index->add(host, type == DT_DIR, type == DT_REG);
     }
-    closedir(dir);
-    index->finish();
     return index;
 }
 

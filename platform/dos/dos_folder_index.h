@@ -21,11 +21,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/dos/dos_names.h"
+
 namespace vex::platform {
 
 struct FolderName {
     std::string_view host;  // the name on the host (UTF-8), NUL-terminated: it lies in its index
-    std::string dos;        // upper-case 8.3 in code page 437: the plain form or a stable alias
+    DosName dos;            // upper-case 8.3 in code page 437: the plain form or a stable alias
     bool directory = false;
     bool regular = false;  // neither: a device, pipe or socket
 };
@@ -33,17 +35,26 @@ struct FolderName {
 // Entry numbers by a 32-bit hash of a name: open addressing, linear probing.
 class NameSlots {
 public:
+    NameSlots() = default;
+    NameSlots(const NameSlots&) = delete;  // its slots may be its own
+    NameSlots& operator=(const NameSlots&) = delete;
+
+    // The slots a table for `entries` entries takes.
+    static size_t slots_for(size_t entries);
     void reset(size_t entries);
+    // The same in `room` (slots_for(entries) slots, all zero), which the
+    // caller keeps while the table is used.
+    void reset(size_t entries, uint32_t* room);
     void insert(uint32_t hash, uint32_t entry);
     // Asks for the memory of the slot of `hash` ahead of a probe.
     void fetch(uint32_t hash) const {
-        if (!slots_.empty()) __builtin_prefetch(&slots_[hash & mask_]);
+        if (slots_) __builtin_prefetch(&slots_[hash & mask_]);
     }
     // Calls visit(entry) for every entry stored under a hash that shares its
     // slot chain with `hash`, until visit returns true.
     template <class Visit>
     void probe(uint32_t hash, Visit&& visit) const {
-        if (slots_.empty()) return;
+        if (!slots_) return;
         for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
             const uint32_t s = slots_[at];
             if (s == 0 || visit(s - 1)) return;
@@ -51,7 +62,8 @@ public:
     }
 
 private:
-    std::vector<uint32_t> slots_;  // entry + 1; 0 is a free slot
+    std::vector<uint32_t> own_;
+    uint32_t* slots_ = nullptr;  // entry + 1; 0 is a free slot
     size_t mask_ = 0;
 };
 
@@ -82,10 +94,10 @@ public:
         return names_[k];
     }
 
-    // Host names as read, then finish() once they all are: the look-ups
-    // above are made from them.
+    // Host names as read: the look-ups above are made from them. `entries`
+    // is a guess of their number (room is kept for them, nothing more).
+    void reserve(size_t entries) { names_.reserve(entries); }
     void add(std::string_view host, bool directory, bool regular);
-    void finish();
 
 private:
     // Makes the DOS names and lays the entries out in their order; entries
@@ -95,14 +107,12 @@ private:
     const FolderName* find_folded(std::string_view host) const;
     const FolderName* find_dos(const std::string& dos) const;
 
-    // The host names side by side, each with its NUL, in the order read:
-    // one allocation for the folder, not one a name.
-    std::vector<char> store_;
-    struct Pending {
-        uint32_t at, length;
-        bool directory, regular;
-    };
-    std::vector<Pending> pending_;
+    // The host names side by side, each with its NUL, in the order read, in
+    // blocks that never move: one allocation for many names, not one a name.
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    char* free_ = nullptr;
+    size_t room_ = 0;
+    size_t next_block_ = 4096;
     mutable std::vector<FolderName> names_;      // as read; in DOS order once named
     mutable std::vector<uint32_t> folded_hash_;  // per entry: hash of its host name in upper case
     mutable NameSlots by_folded_host_;

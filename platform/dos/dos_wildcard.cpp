@@ -1,5 +1,7 @@
 #include "platform/dos/dos_wildcard.h"
 
+#include <algorithm>
+
 namespace vex::platform {
 namespace {
 
@@ -41,10 +43,12 @@ NamePattern parse_name_pattern(std::string_view pattern) {
     const size_t dot = pattern.find('.');
     fill_part(pattern.substr(0, dot), p.chars.data(), 8);
     fill_part(dot == std::string_view::npos ? std::string_view() : pattern.substr(dot + 1), p.chars.data() + 8, 3);
+    p.any = std::all_of(p.chars.begin(), p.chars.end(), [](char c) { return c == '?'; });
     return p;
 }
 
 bool pattern_matches(const NamePattern& pattern, std::string_view dos_name) {
+    if (pattern.any) return true;
     const std::array<char, 11> name = split_name(dos_name);
     for (size_t i = 0; i < 11; ++i) {
         if (pattern.chars[i] != '?' && pattern.chars[i] != name[i]) return false;

@@ -11,6 +11,7 @@ namespace vex::platform {
 // padding included.
 struct NamePattern {
     std::array<char, 11> chars{};
+    bool any = false;  // all of it '?': every name matches ("*.*")
 };
 
 NamePattern parse_name_pattern(std::string_view pattern);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <set>
@@ -16,12 +17,27 @@ namespace vex::platform {
 namespace {
 
 TEST(DosNames, PlainNamesOnlyForHostNamesThatFit83) {
-    const struct { const char* host; const char* dos; } cases[] = {
-        {"README.TXT", "README.TXT"}, {"readme.txt", "README.TXT"}, {"Data", "DATA"},
-        {"ABCDEFGH.XYZ", "ABCDEFGH.XYZ"}, {"abcdefghi.txt", ""}, {"a.text", ""},
-        {"two.dots.txt", ""}, {"with space", ""}, {".profile", ""}, {"a+b.c", ""},
-        {"trail.", ""}, {"x_1$~.!", "X_1$~.!"}, {"caf\xc3\xa9.txt", "CAF\x82.TXT"},
-        {"snow\xe2\x98\x83", ""},  // a character code page 437 lacks
+    const struct {
+        const char* host;
+        const char* dos;
+    } cases[] = {
+        {"README.TXT", "README.TXT"},
+        {"readme.txt", "README.TXT"},
+        {"Data", "DATA"},
+        {"ABCDEFGH.XYZ", "ABCDEFGH.XYZ"},
+        {"abcdefghi.txt", ""},
+        {"a.text", ""},
+        {"two.dots.txt", ""},
+        {"with space", ""},
+        {".profile", ""},
+        {"a+b.c", ""},
+        {"trail.", ""},
+        {"x_1$~.!", "X_1$~.!"},
+        {"caf\xc3\xa9.txt", "CAF\x82.TXT"},
+        {"snow\xe2\x98\x83", ""},                  // a character code page 437 lacks
+        {"abcdefgh.t\xc3\xa9", "ABCDEFGH.T\x82"},  // the last bytes beyond ASCII
+        {"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9.txt",
+         "\x82\x82\x82\x82\x82\x82\x82.TXT"},  // 18 bytes, 11 characters
     };
     for (const auto& c : cases) EXPECT_EQ(plain_dos_name(c.host), c.dos) << c.host;
 }
@@ -52,7 +68,7 @@ struct Listing {
         std::string s;
         const auto i = index();
         for (size_t k = 0; k < i->size(); ++k)
-            s += i->in_dos_order(k).dos + "=" + std::string(i->in_dos_order(k).host) + " ";
+            s += std::string(i->in_dos_order(k).dos) + "=" + std::string(i->in_dos_order(k).host) + " ";
         return s;
     }
 };
@@ -133,6 +149,40 @@ TEST(DosNames, NamesCompetingForAnAliasEachGetTheirOwn) {
     for (int n = 2; n < 30; ++n) l.touch("invoice " + std::to_string(n) + ".txt");
     const auto later = aliases();
     for (const auto& [host, dos] : first) EXPECT_EQ(later.at(host), dos) << host;
+}
+
+// A folder of hundreds of names is ordered another way than a small one:
+// still every entry once, with its own DOS name, by the bytes of the DOS
+// names, those alike in their first eight characters among them.
+TEST(DosNames, LargeFolderListsEveryEntryOnceInDosOrder) {
+    Listing l;
+    std::set<std::string> hosts;
+    const auto add = [&](const std::string& host) {
+        l.touch(host);
+        hosts.insert(host);
+    };
+    for (int n = 0; n < 400; ++n) add("invoice-" + std::to_string(n) + "-2024.txt");
+    for (const char* ext : {"", ".A", ".T", ".TX", ".TXT", ".DAT"}) add(std::string("ABCDEFGH") + ext);
+    for (const char* host : {"abcdefg", "ABCDEFG.TXT", "caf\xc3\xa9.txt", "\xc3\xa9t\xc3\xa9.dat", "Zz.txt", "ZZ.TXT"})
+        add(host);
+    const auto i = l.index();
+    ASSERT_EQ(i->size(), hosts.size());
+    std::vector<std::string> listed;
+    std::set<std::string> seen;
+    for (size_t k = 0; k < i->size(); ++k) {
+        const FolderName& n = i->in_dos_order(k);
+        const std::string dos(n.dos), host(n.host);
+        listed.push_back(dos);
+        seen.insert(host);
+        bool its_own = dos == plain_dos_name(host) && host != "Zz.txt";  // ZZ.TXT owns that one
+        for (unsigned attempt = 0; attempt < 4 && !its_own; ++attempt) its_own = dos == short_alias(host, attempt);
+        EXPECT_TRUE(its_own) << dos << "=" << host;
+    }
+    EXPECT_EQ(seen, hosts);
+    std::vector<std::string> ordered = listed;
+    std::sort(ordered.begin(), ordered.end());  // bytes compared as unsigned
+    EXPECT_EQ(listed, ordered);
+    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()).size(), listed.size());
 }
 
 TEST(DosNames, LinksAreNotListed) {
