@@ -20,9 +20,6 @@ constexpr uint64_t kFrameUs = 16000;
 constexpr uint64_t kReadIntervalUs = 1000;
 // An ESC with nothing after it for this long is the Esc key.
 constexpr uint64_t kEscapeTimeoutUs = 30000;
-// A button change is shown until the program has read the mouse once, or this long.
-constexpr uint64_t kPressMaxUs = 500000;
-constexpr size_t kMouseQueueMax = 256;
 // A program that finds no key this many times in a row over this long,
 // with its screen unchanged, is waiting: each further empty poll sleeps
 // (until a byte comes) for kIdleSleepMs.
@@ -67,42 +64,12 @@ void TerminalFrontEnd::handle(platform::Machine& m, const TerminalEvent& ev) {
 
 void TerminalFrontEnd::mouse_event(platform::Machine& m, const TerminalEvent& ev) {
     if (!mouse_reporting_) return;
-    // A program that never reads the mouse lets the queue grow only so far.
-    if (queued_mouse_.size() >= kMouseQueueMax) {
-        apply_mouse(m, queued_mouse_.front());
-        queued_mouse_.pop_front();
-    }
-    if (!queued_mouse_.empty() || change_unread(m)) {
-        queued_mouse_.push_back(ev);
-        return;
-    }
-    apply_mouse(m, ev);
-}
-
-void TerminalFrontEnd::apply_mouse(platform::Machine& m, const TerminalEvent& ev) {
-    const int column = std::clamp(ev.column, 1, TextScreen::kColumns);
-    const int row = std::clamp(ev.row, 1, TextScreen::kRows);
-    m.mouse.move_to((column - 1) * kCellUnits, (row - 1) * kCellUnits);
-    if (ev.button == 0) return;
-    const uint16_t buttons = m.mouse.buttons();
-    m.mouse.set_buttons(static_cast<uint16_t>(ev.pressed ? buttons | ev.button : buttons & ~ev.button));
-    change_shown_ = true;
-    ++mouse_changes_;
-    change_reads_ = m.mouse.state_reads() - own_state_reads_;
-    change_us_ = now_us();
-}
-
-bool TerminalFrontEnd::change_unread(platform::Machine& m) const {
-    if (!change_shown_) return false;
-    const uint64_t program_reads = m.mouse.state_reads() - own_state_reads_;
-    return program_reads == change_reads_ && now_us() - change_us_ < kPressMaxUs;
-}
-
-void TerminalFrontEnd::apply_queued_mouse(platform::Machine& m) {
-    while (!queued_mouse_.empty() && !change_unread(m)) {
-        apply_mouse(m, queued_mouse_.front());
-        queued_mouse_.pop_front();
-    }
+    platform::MouseEvents::Event e;
+    e.x = (std::clamp(ev.column, 1, TextScreen::kColumns) - 1) * kCellUnits;
+    e.y = (std::clamp(ev.row, 1, TextScreen::kRows) - 1) * kCellUnits;
+    e.button = ev.button;
+    e.pressed = ev.pressed;
+    mouse_events_.take(m.mouse, e, now_us());
 }
 
 void TerminalFrontEnd::take_input(platform::Machine& m) {
@@ -120,11 +87,10 @@ void TerminalFrontEnd::take_input(platform::Machine& m) {
     deliver_keys(m);
     if (session_->hung_up() && m.break_signal.load() == 0) m.break_signal.store(SIGHUP);
 
-    apply_queued_mouse(m);
+    mouse_events_.advance(m.mouse, now_us());
     // The program takes the mouse into use by resetting it (which shows the
     // pointer) or reading it: only then does the terminal report the mouse.
-    if (!mouse_reporting_ && m.mouse.installed &&
-        (m.mouse.hide_count() != -1 || m.mouse.state_reads() != own_state_reads_)) {
+    if (!mouse_reporting_ && m.mouse.installed && (m.mouse.hide_count() != -1 || m.mouse.state_reads() != 0)) {
         mouse_reporting_ = true;
         session_->set_mouse_reporting(true);
     }
@@ -133,11 +99,9 @@ void TerminalFrontEnd::take_input(platform::Machine& m) {
 PointerOverlay TerminalFrontEnd::pointer_overlay(platform::Machine& m) {
     PointerOverlay p;
     if (!mouse_reporting_ || !m.mouse.pointer_visible()) return p;
-    const platform::MouseDriver::State s = m.mouse.state();
-    ++own_state_reads_;
     p.visible = true;
-    p.row = std::clamp(s.y / kCellUnits, 0, TextScreen::kRows - 1);
-    p.column = std::clamp(s.x / kCellUnits, 0, TextScreen::kColumns - 1);
+    p.row = std::clamp(m.mouse.y() / kCellUnits, 0, TextScreen::kRows - 1);
+    p.column = std::clamp(m.mouse.x() / kCellUnits, 0, TextScreen::kColumns - 1);
     p.screen_mask = m.mouse.screen_mask();
     p.cursor_mask = m.mouse.cursor_mask();
     return p;
@@ -227,7 +191,7 @@ void TerminalFrontEnd::poll(platform::Machine& m) {
 bool TerminalFrontEnd::wait_for_input(platform::Machine& m) {
     machine_ = &m;
     missed_polls_ = 0;
-    const uint64_t changes = mouse_changes_;
+    const uint64_t changes = mouse_events_.changes();
     take_input(m);
     present(m, true);
     if (m.break_signal.load() != 0) {
@@ -237,12 +201,13 @@ bool TerminalFrontEnd::wait_for_input(platform::Machine& m) {
         return true;
     }
     // A button change just shown, the next of a quick series, is input too.
-    if (m.keyboard.waiting() || mouse_changes_ != changes) return true;
+    if (m.keyboard.waiting() || mouse_events_.changes() != changes) return true;
     pollfd p{session_->input_fd(), POLLIN, 0};
     // The wait ends by the machine's next wake moment too (a tone's end, the
-    // audio device's next feed).
+    // audio device's next feed), and when the moves that wait are due.
+    const int slice = mouse_events_.ms_until_moves_due(now_us(), kWaitSliceMs);
     const int timeout_ms = decoder_.has_partial() ? static_cast<int>(kEscapeTimeoutUs / 1000)
-                                                  : static_cast<int>(m.clock.ms_until_wake(kWaitSliceMs));
+                                                  : static_cast<int>(m.clock.ms_until_wake(slice));
     ::poll(&p, 1, timeout_ms);
     take_input(m);
     present(m, true);

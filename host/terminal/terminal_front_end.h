@@ -10,6 +10,7 @@
 #include "host/terminal/screen_painter.h"
 #include "host/terminal/terminal_session.h"
 #include "platform/input/front_end.h"
+#include "platform/input/mouse_events.h"
 
 namespace vex::host {
 
@@ -38,10 +39,6 @@ private:
     void handle(platform::Machine& m, const TerminalEvent& ev);
     void deliver_keys(platform::Machine& m);
     void mouse_event(platform::Machine& m, const TerminalEvent& ev);
-    void apply_mouse(platform::Machine& m, const TerminalEvent& ev);
-    // A button change is shown that the program has not read yet.
-    bool change_unread(platform::Machine& m) const;
-    void apply_queued_mouse(platform::Machine& m);
     // Paints what changed: at most about 60 times a second unless `now`.
     void present(platform::Machine& m, bool now);
     PointerOverlay pointer_overlay(platform::Machine& m);
@@ -68,14 +65,8 @@ private:
     uint64_t bell_rings_ = 0;
 
     bool mouse_reporting_ = false;
-    uint64_t own_state_reads_ = 0;  // the front end's own reads of the driver state
-    // Mouse events behind a button change the program has not read: each
-    // change waits for one read of the program (or kPressMaxUs), so clicks
-    // that come in one read of the terminal are all seen, each where it was.
-    std::deque<TerminalEvent> queued_mouse_;
-    bool change_shown_ = false;
-    uint64_t change_reads_ = 0, change_us_ = 0;  // the program's reads and the time when it was shown
-    uint64_t mouse_changes_ = 0;                 // button changes shown so far
+    // Clicks that come in one read of the terminal are all seen, each where it was.
+    platform::MouseEvents mouse_events_;
 
     // The idle run of key-function polls that found nothing.
     platform::Machine* machine_ = nullptr;

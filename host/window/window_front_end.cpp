@@ -20,8 +20,6 @@ constexpr uint64_t kFrameUs = 16000;
 // every 8 frames, blinking text every 16.
 constexpr uint64_t kCursorPhaseUs = 8 * 1000000 / 70;
 constexpr uint64_t kBlinkPhaseUs = 16 * 1000000 / 70;
-// A press lasts until the program has read the mouse once, or this long.
-constexpr uint64_t kPressMaxUs = 500000;
 // A program that finds no key this many times in a row over this long,
 // with its screen unchanged, is waiting: each further empty poll sleeps
 // (until an event comes) for kIdleSleepMs, and after a second of that for
@@ -123,10 +121,7 @@ uint64_t WindowFrontEnd::now_us() const {
 void WindowFrontEnd::take_events(platform::Machine& m) {
     SDL_Event ev;
     while (sdl().poll_event(&ev)) handle(m, ev);
-    if (held_release_) {
-        const uint64_t program_reads = m.mouse.state_reads() - own_state_reads_;
-        if (program_reads != press_reads_ || now_us() - press_us_ >= kPressMaxUs) release_held_buttons(m);
-    }
+    mouse_events_.advance(m.mouse, now_us());
     feeder_.deliver(m.keyboard);
 }
 
@@ -147,12 +142,9 @@ void WindowFrontEnd::handle(platform::Machine& m, const SDL_Event& ev) {
         // key SDL has no name for (it reports no press for those).
         for (uint16_t k : keys_for_text(ev.text.text, 0)) feeder_.type(k);
         break;
-    case SDL_MOUSEMOTION: mouse_moved(m, ev.motion.x, ev.motion.y); break;
+    case SDL_MOUSEMOTION: mouse_events_.take(m.mouse, mouse_at(ev.motion.x, ev.motion.y), now_us()); break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-        mouse_moved(m, ev.button.x, ev.button.y);
-        mouse_button(m, ev.button);
-        break;
+    case SDL_MOUSEBUTTONUP: mouse_button(m, ev.button); break;
     default: break;
     }
 }
@@ -193,7 +185,7 @@ Rect WindowFrontEnd::placement() const {
     return picture_placement(texture_size_.width ? texture_size_ : kTextPicture, {w, h}, opts_.aspect, opts_.fit);
 }
 
-void WindowFrontEnd::mouse_moved(platform::Machine& m, int x, int y) {
+platform::MouseEvents::Event WindowFrontEnd::mouse_at(int x, int y) const {
     // Events come in window units; the picture is placed in output pixels.
     int ww = 0, wh = 0, ow = 0, oh = 0;
     sdl().get_window_size(window_, &ww, &wh);
@@ -204,36 +196,20 @@ void WindowFrontEnd::mouse_moved(platform::Machine& m, int x, int y) {
     }
     const Size picture = texture_size_.width ? texture_size_ : kTextPicture;
     const Point units = mouse_units(picture_point({x, y}, placement(), picture), picture);
-    m.mouse.move_to(units.x, units.y);
+    platform::MouseEvents::Event e;
+    e.x = units.x;
+    e.y = units.y;
+    return e;
 }
 
 void WindowFrontEnd::mouse_button(platform::Machine& m, const SDL_MouseButtonEvent& ev) {
-    uint16_t bit = 0;
-    if (ev.button == SDL_BUTTON_LEFT) bit = 1;
-    else if (ev.button == SDL_BUTTON_RIGHT) bit = 2;
-    else if (ev.button == SDL_BUTTON_MIDDLE) {
-        if (ev.type == SDL_MOUSEBUTTONDOWN) paste_clipboard();
-        return;
-    }
-    if (!bit) return;
-    const uint64_t program_reads = m.mouse.state_reads() - own_state_reads_;
-    if (ev.type == SDL_MOUSEBUTTONDOWN) {
-        release_held_buttons(m);
-        m.mouse.set_buttons(static_cast<uint16_t>(m.mouse.buttons() | bit));
-        press_reads_ = program_reads;
-        press_us_ = now_us();
-    } else if (program_reads == press_reads_ && now_us() - press_us_ < kPressMaxUs) {
-        // A click faster than the program looks: let go once it has seen it.
-        held_release_ = static_cast<uint16_t>(held_release_ | bit);
-    } else {
-        m.mouse.set_buttons(static_cast<uint16_t>(m.mouse.buttons() & ~bit));
-    }
-}
-
-void WindowFrontEnd::release_held_buttons(platform::Machine& m) {
-    if (!held_release_) return;
-    m.mouse.set_buttons(static_cast<uint16_t>(m.mouse.buttons() & ~held_release_));
-    held_release_ = 0;
+    platform::MouseEvents::Event e = mouse_at(ev.x, ev.y);
+    if (ev.button == SDL_BUTTON_LEFT) e.button = 1;
+    else if (ev.button == SDL_BUTTON_RIGHT) e.button = 2;
+    else if (ev.button == SDL_BUTTON_MIDDLE && ev.type == SDL_MOUSEBUTTONDOWN) paste_clipboard();
+    // Other buttons (and the middle one, the paste's) move the pointer only.
+    e.pressed = ev.type == SDL_MOUSEBUTTONDOWN;
+    mouse_events_.take(m.mouse, e, now_us());
 }
 
 void WindowFrontEnd::paste_clipboard() {
@@ -383,12 +359,15 @@ void WindowFrontEnd::poll(platform::Machine& m) {
 bool WindowFrontEnd::wait_for_input(platform::Machine& m) {
     machine_ = &m;
     missed_polls_ = 0;
+    const uint64_t changes = mouse_events_.changes();
     take_events(m);
     present(m, true);
-    if (m.break_signal.load() == 0 && !m.keyboard.waiting()) {
+    // A button change just shown, the next of a quick series, is input too.
+    if (m.break_signal.load() == 0 && !m.keyboard.waiting() && mouse_events_.changes() == changes) {
         // The wait ends by the machine's next wake moment too (a tone's end,
-        // the audio device's next feed), as on the terminal.
-        const int slice = ms_to_next_blink(screen_blinks(m));
+        // the audio device's next feed), as on the terminal, and when the
+        // moves that wait are due.
+        const int slice = mouse_events_.ms_until_moves_due(now_us(), ms_to_next_blink(screen_blinks(m)));
         sdl().wait_event_timeout(nullptr, static_cast<int>(m.clock.ms_until_wake(static_cast<uint64_t>(slice))));
         take_events(m);
         present(m, true);

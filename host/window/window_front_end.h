@@ -17,6 +17,7 @@
 #include "host/window/window_geometry.h"
 #include "host/window/window_options.h"
 #include "platform/input/front_end.h"
+#include "platform/input/mouse_events.h"
 #include "platform/video/display_picture.h"
 
 namespace vex::host {
@@ -44,9 +45,9 @@ private:
     void take_events(platform::Machine& m);
     void handle(platform::Machine& m, const SDL_Event& ev);
     void key_down(platform::Machine& m, const SDL_KeyboardEvent& ev);
-    void mouse_moved(platform::Machine& m, int x, int y);
+    // Where a window point is in the driver's units.
+    platform::MouseEvents::Event mouse_at(int x, int y) const;
     void mouse_button(platform::Machine& m, const SDL_MouseButtonEvent& ev);
-    void release_held_buttons(platform::Machine& m);
     void paste_clipboard();
     void toggle_fullscreen();
     void screenshot();
@@ -88,9 +89,7 @@ private:
     Blinking blinks_;
 
     bool host_cursor_shown_ = true;
-    uint64_t own_state_reads_ = 0;
-    uint16_t held_release_ = 0;  // buttons let go before the program saw them pressed
-    uint64_t press_reads_ = 0, press_us_ = 0;
+    platform::MouseEvents mouse_events_;
 
     platform::Machine* machine_ = nullptr;
     mutable uint32_t missed_polls_ = 0;

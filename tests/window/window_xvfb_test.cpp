@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -490,6 +492,36 @@ TEST_F(WindowTest, TheDesktopPointerHidesOverThePictureWhileTheDriversShows) {
     }
 }
 
+TEST_F(WindowTest, ThePointerFollowsTheHandAfterAClickTheProgramDoesNotRead) {
+    const std::string exe = program("window/pointer_keys");
+    unsigned long w = 0;
+    auto child = start(exe, "--aspect=square --scale=1", w);
+    // The driver's pointer inverts the cell it is over: something not black
+    // in the 9x16 pixels of the cell of 0-based column c, row r.
+    const auto pointer_at = [&](int c, int r) {
+        const Picture p = display_->grab_part(w, c * 9, r * 16, 9, 16);
+        return std::any_of(p.pixels.begin(), p.pixels.end(), [](uint32_t px) { return px != 0; });
+    };
+    const auto move_to_cell = [&](int c, int r) {
+        return "mousemove --window " + std::to_string(w) + " " + std::to_string(c * 9 + 4) + " " +
+               std::to_string(r * 16 + 8);
+    };
+    display_->xdotool(move_to_cell(10, 10));
+    ASSERT_TRUE(picture_becomes(w, [&](const Picture&) { return pointer_at(10, 10); })) << last_size_;
+    // The press stays shown for a read that never comes; the pointer must
+    // not wait for it (half a second) to move on. xdotool's click itself
+    // takes about 0.1 s.
+    const Clock::time_point t = Clock::now();
+    display_->xdotool("click 1 " + move_to_cell(40, 10));
+    while (!pointer_at(40, 10) && Clock::now() - t < std::chrono::seconds(2))
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const double seconds = std::chrono::duration<double>(Clock::now() - t).count();
+    EXPECT_LT(seconds, 0.4);
+    EXPECT_FALSE(pointer_at(10, 10));
+    display_->xdotool("key x");
+    EXPECT_EQ(child->wait(kEndSeconds), 0) << read_file(dir_ + "/window.err");
+}
+
 TEST_F(WindowTest, KeysReachTheProgramAsInTheKeyScript) {
     // Each key in xdotool's names and in the key script's.
     const std::pair<const char*, const char*> keys[] = {
@@ -664,6 +696,45 @@ TEST_F(WindowTest, TheMenuBarAndButtonsByKeysAndMouseAsHeadless) {
         EXPECT_EQ(child->wait(kEndSeconds), 0) << read_file(dir_ + "/window.err");
         EXPECT_EQ(read_file(dir_ + "/window.txt"), expected) << c.chosen;
     }
+}
+
+// Whether text shows in the first `cells` cells from 0-based column c of row
+// r (of a --aspect=square --scale=2 window): more than one colour there.
+bool text_in_cells(const Picture& p, int c, int r, int cells) {
+    if (p.width != 1440) return false;
+    std::set<uint32_t> colours;
+    for (int y = r * 32; y < r * 32 + 32; ++y) {
+        for (int x = c * 18; x < (c + cells) * 18; ++x) colours.insert(p.at(x, y));
+    }
+    return colours.size() > 1;
+}
+
+TEST_F(WindowTest, AQuickDoubleClickChoosesAFileInTheFileDialog) {
+    const std::string tree = dir_ + "/tree";
+    std::filesystem::create_directories(tree + "/SUB");
+    for (const char* f : {"top.txt", "SUB/inner.txt", "SUB/two.txt"}) write_file(tree + "/" + f, "x");
+    const std::string exe = program("terminal/file_dialog");
+    unsigned long w = 0;
+    auto child =
+        start(exe, "--aspect=square --scale=2 --drive=C:" + tree + " --dump-screen=" + dir_ + "/window.txt", w);
+    // TOP.TXT, the only file, in the first row of the file list.
+    ASSERT_TRUE(picture_becomes(w, [](const Picture& p) { return text_in_cells(p, 7, 9, 7); })) << last_size_;
+    ASSERT_FALSE(text_in_cells(display_->grab(w, dir_), 7, 10, 7));
+    // SUB in the directory list moves into it at once: its second file shows.
+    display_->xdotool("mousemove --window " + std::to_string(w) + " " + cell_point(23, 13) + " click 1");
+    ASSERT_TRUE(picture_becomes(w, [](const Picture& p) { return text_in_cells(p, 7, 10, 7); }));
+    // A double click on it chooses it, even when the run was busy while
+    // both clicks came (stopped here): the window then takes them in one go.
+    // Long enough after the click on SUB that only the two next make a
+    // double click (the program times one by the BIOS clock: 10 ticks).
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    display_->xdotool("mousemove --window " + std::to_string(w) + " " + cell_point(7, 10));
+    ASSERT_EQ(kill(child->pid(), SIGSTOP), 0);
+    display_->xdotool("click --repeat 2 --delay 1 1");
+    ASSERT_EQ(kill(child->pid(), SIGCONT), 0);
+    EXPECT_EQ(child->wait(kEndSeconds), 0) << read_file(dir_ + "/window.err");
+    const std::string dump = read_file(dir_ + "/window.txt");
+    EXPECT_NE(dump.find("chose 1 TWO.TXT C:\\SUB"), std::string::npos) << dump;
 }
 
 TEST_F(WindowTest, AMessageBoxOnAGraphicsScreenByKeysAndMouse) {
