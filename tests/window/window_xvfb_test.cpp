@@ -141,7 +141,9 @@ protected:
     }
 
     // Grabs the window until `good` holds for its picture, for at most `seconds`.
-    bool picture_becomes(unsigned long window, const std::function<bool(const Picture&)>& good, double seconds = 5) {
+    // Generous: each grab is a few processes, slow on a loaded or sanitized run,
+    // and a good picture ends the wait at once.
+    bool picture_becomes(unsigned long window, const std::function<bool(const Picture&)>& good, double seconds = 15) {
         const Clock::time_point start = Clock::now();
         while (std::chrono::duration<double>(Clock::now() - start).count() < seconds) {
             const Picture p = display_->grab(window, dir_);
