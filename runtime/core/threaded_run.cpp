@@ -85,7 +85,7 @@ void execute(Runtime* machine, const ThreadedInsn* ip, const void* const** expor
         return;
     }
 #define CASE(name) L_##name:
-#define DISPATCH() goto *ip->label  // NOLINT(bugprone-macro-parentheses): a jump, not an expression
+#define DISPATCH() goto * ip->label  // NOLINT(bugprone-macro-parentheses): a jump, not an expression
 #else
     if (export_labels) {
         *export_labels = nullptr;
