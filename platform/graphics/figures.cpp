@@ -17,6 +17,55 @@ int limit(int v) { return std::clamp(v, -kCoordinateLimit, kCoordinateLimit); }
 
 constexpr double kPi = 3.14159265358979323846;
 
+int64_t floor_div(int64_t n, int64_t d) { return n / d - ((n % d != 0) && ((n < 0) != (d < 0))); }
+int64_t ceil_div(int64_t n, int64_t d) { return -floor_div(-n, d); }
+
+// A line as steps along its major axis: `major` steps of which some also move
+// one pixel along the minor axis (Bresenham, both end points drawn). The
+// minor offset after step k is floor((2 minor k + major) / (2 major)): a step
+// moves on the minor axis when 2 minor (k + 1) >= major (2 offset + 1).
+struct LineSteps {
+    int major = 0, minor = 0;
+    int major_start = 0, minor_start = 0;  // the first end point's coordinates on each axis
+    int major_sign = 1, minor_sign = 1;
+    int major_size = 0, minor_size = 0;  // the screen's extent on each axis
+
+    int64_t offset_at(int64_t k) const { return floor_div(2 * int64_t{minor} * k + major, 2 * int64_t{major}); }
+
+    // The steps [first, last] whose pixels lie on the screen: the same pixels
+    // the whole line would light if each were clipped by itself, since the
+    // on-screen steps of a monotone line are one run. False when none are.
+    bool clip(int64_t& first, int64_t& last) const {
+        first = 0;
+        last = major;
+        // Along the major axis: start + sign * k in [0, size - 1].
+        narrow(major_start, major_sign, major_size, first, last);
+        // Along the minor axis the offset must lie in [low, high].
+        int64_t low = 0, high = 0;
+        bounds(minor_start, minor_sign, minor_size, low, high);
+        if (high < 0 || high < low) return false;
+        if (minor == 0) return low <= 0 && first <= last;
+        // offset_at(k) >= low  <=>  2 minor k + major >= 2 major low.
+        if (low > 0) first = std::max(first, ceil_div(2 * int64_t{major} * low - major, 2 * int64_t{minor}));
+        // offset_at(k) <= high <=>  2 minor k <= 2 major high + major - 1.
+        last = std::min(last, floor_div(2 * int64_t{major} * high + major - 1, 2 * int64_t{minor}));
+        return first <= last;
+    }
+
+private:
+    // The offsets [low, high] from start (in direction sign) that stay in [0, size - 1].
+    static void bounds(int start, int sign, int size, int64_t& low, int64_t& high) {
+        if (sign > 0) low = -start, high = size - 1 - start;
+        else low = start - (size - 1), high = start;
+    }
+    static void narrow(int start, int sign, int size, int64_t& first, int64_t& last) {
+        int64_t low = 0, high = 0;
+        bounds(start, sign, size, low, high);
+        first = std::max(first, low);
+        last = std::min(last, high);
+    }
+};
+
 }  // namespace
 
 void GraphicsLibrary::line(int x1, int y1, int x2, int y2) {
@@ -28,33 +77,42 @@ void GraphicsLibrary::line(int x1, int y1, int x2, int y2) {
         (y1 >= height_ && y2 >= height_))
         return;
     const auto colour = static_cast<uint8_t>(colour_);
-    if (y1 == y2 && on_screen(0, y1)) {
+    if (y1 == y2) {
         const int l = std::max(0, std::min(x1, x2)), r = std::min(width_ - 1, std::max(x1, x2));
         std::memset(frame_.data() + static_cast<size_t>(y1) * width_ + l, colour, static_cast<size_t>(r - l + 1));
         return;
     }
-    // Bresenham: both end points drawn, one pixel per step of the longer axis.
-    const int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
-    const int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
-    int err = dx + dy;
-    int x = x1, y = y1;
-    const bool inside = on_screen(x1, y1) && on_screen(x2, y2);
-    for (;;) {
-        if (inside) {
-            frame_[static_cast<size_t>(y) * width_ + x] = colour;
-        } else {
-            plot(x, y, colour);
+    // Clipped once: the run of steps on the screen keeps the decisions of
+    // the whole line, so a line partly off the screen shows the same pixels
+    // as the part of it that is on.
+    const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
+    const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+    const bool x_major = dx >= dy;
+    LineSteps steps;
+    if (x_major) steps = {dx, dy, x1, y1, sx, sy, width_, height_};
+    else steps = {dy, dx, y1, x1, sy, sx, height_, width_};
+    int64_t first = 0, last = 0;
+    if (!steps.clip(first, last)) return;
+    const int64_t offset = steps.offset_at(first);
+    const int64_t major_at = steps.major_start + steps.major_sign * first;
+    const int64_t minor_at = steps.minor_start + steps.minor_sign * offset;
+    const int64_t x = x_major ? major_at : minor_at, y = x_major ? minor_at : major_at;
+    const ptrdiff_t x_stride = sx, y_stride = static_cast<ptrdiff_t>(sy) * width_;
+    const ptrdiff_t major_stride = x_major ? x_stride : y_stride, minor_stride = x_major ? y_stride : x_stride;
+    const int two_major = 2 * steps.major, two_minor = 2 * steps.minor;
+    // Step k moves on the minor axis when 2 minor (k + 1) - major (2 offset + 1)
+    // >= 0; that number stays within [2 minor - 2 major, 2 minor), an int.
+    auto decision = static_cast<int>(2 * int64_t{steps.minor} * (first + 1) - int64_t{steps.major} * (2 * offset + 1));
+    uint8_t* p = frame_.data() + static_cast<size_t>(y) * width_ + static_cast<size_t>(x);
+    for (int64_t n = last - first;; --n) {
+        *p = colour;
+        if (n == 0) break;
+        if (decision >= 0) {
+            p += minor_stride;
+            decision -= two_major;
         }
-        if (x == x2 && y == y2) break;
-        const int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y += sy;
-        }
+        decision += two_minor;
+        p += major_stride;
     }
 }
 

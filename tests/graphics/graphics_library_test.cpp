@@ -2,8 +2,12 @@
 // pixels each primitive should set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -175,6 +179,68 @@ TEST_F(Vga, EverythingClipsAtEveryEdge) {
     ASSERT_GT(g.get_image(0, 0, 9, 9, block.data(), block.size()), 0u);
     for (auto [x, y] : std::vector<std::pair<int, int>>{{-5, -5}, {635, 475}, {-32768, 0}, {0, 32767}})
         EXPECT_TRUE(g.put_image(x, y, block.data(), block.size(), kCopyPut));
+}
+
+// The pixels of a line drawn one at a time, each clipped by itself: the
+// Bresenham steps of the whole line (both end points drawn), coordinates
+// first pulled in to 65536 as the library does.
+void reference_line(std::vector<uint8_t>& frame, int width, int height, int x1, int y1, int x2, int y2,
+                    uint8_t colour) {
+    const auto pull = [](int v) { return std::clamp(v, -65536, 65536); };
+    x1 = pull(x1), y1 = pull(y1), x2 = pull(x2), y2 = pull(y2);
+    const int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
+    const int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
+    int err = dx + dy, x = x1, y = y1;
+    for (;;) {
+        if (x >= 0 && x < width && y >= 0 && y < height) frame[static_cast<size_t>(y) * width + x] = colour;
+        if (x == x2 && y == y2) break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) err += dy, x += sx;
+        if (e2 <= dx) err += dx, y += sy;
+    }
+}
+
+TEST(Lines, ClippedOnceLightTheSamePixelsAsEachPixelClipped) {
+    struct Mode {
+        Adapter adapter;
+        int driver, mode;
+    };
+    std::mt19937 random(19);
+    const auto any = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    for (const Mode m : {Mode{Adapter::Vga, kDriverVga, kVgaHi}, Mode{Adapter::Ega, kDriverEga, kEgaHi},
+                         Mode{Adapter::Cga, kDriverCga, kCgaHi}}) {
+        GraphicsLibrary g{m.adapter};
+        ASSERT_TRUE(g.init(m.driver, m.mode));
+        const int w = g.width(), h = g.height();
+        std::vector<uint8_t> expected(static_cast<size_t>(w) * h, 0);
+        // End points on the screen, just off it (lines across an edge or a
+        // corner), far off (past the pull-in too), and on one row or column.
+        const auto end = [&](int kind, int& x, int& y) {
+            switch (kind) {
+            case 0: x = any(0, w - 1), y = any(0, h - 1); break;
+            case 1: x = any(-60, w + 60), y = any(-60, h + 60); break;
+            case 2: x = any(-70000, 70000), y = any(-70000, 70000); break;
+            default: x = any(-3, 3) + (any(0, 1) ? 0 : w - 1), y = any(-3, 3) + (any(0, 1) ? 0 : h - 1); break;
+            }
+        };
+        for (int i = 0; i < 4000; ++i) {
+            int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+            end(any(0, 3), x1, y1);
+            end(any(0, 3), x2, y2);
+            if (i % 10 == 0) x2 = x1;
+            if (i % 10 == 1) y2 = y1;
+            const auto colour = static_cast<uint8_t>((i % 15 + 1) & g.max_colour());
+            g.set_color(colour);
+            g.line(x1, y1, x2, y2);
+            reference_line(expected, w, h, x1, y1, x2, y2, colour);
+            const uint8_t* shown = g.pixels();
+            if (std::memcmp(shown, expected.data(), expected.size()) == 0) continue;
+            const auto differ = std::mismatch(expected.begin(), expected.end(), shown).first;
+            const auto at = differ - expected.begin();
+            FAIL() << w << "x" << h << " line " << x1 << "," << y1 << " to " << x2 << "," << y2 << " differs at "
+                   << at % w << "," << at / w << ": " << int{shown[at]} << " for " << int{*differ};
+        }
+    }
 }
 
 TEST_F(Vga, RectangleAndBar) {
