@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <array>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -11,9 +12,89 @@
 namespace vex::platform {
 namespace {
 
+// The colours of a picture when it has at most 256, each with its palette
+// index. A screen shows 16 or so: a palette PNG stores a pixel in four bits
+// instead of 24 and compresses in a fraction of the time.
+class ColourIndex {
+public:
+    static constexpr size_t kMaxColours = 256;
+
+    // False when the picture has more colours than a palette holds.
+    bool collect(const std::vector<uint32_t>& pixels) {
+        uint32_t last = 0;
+        bool any = false;
+        for (const uint32_t c : pixels) {
+            if (any && c == last) continue;  // screens are runs of one colour
+            any = true;
+            last = c;
+            if (find(c) < 0) {
+                if (count_ == kMaxColours) return false;
+                Slot& s = slots_[free_slot(c)];
+                s = {c, static_cast<int16_t>(count_)};
+                palette_[count_++] = png_color{static_cast<png_byte>(c >> 16), static_cast<png_byte>(c >> 8),
+                                               static_cast<png_byte>(c)};
+            }
+        }
+        return true;
+    }
+    size_t count() const { return count_; }
+    const png_color* palette() const { return palette_.data(); }
+    // The smallest depth PNG allows that holds every index: 1, 2, 4 or 8 bits.
+    int depth() const { return count_ <= 2 ? 1 : count_ <= 4 ? 2 : count_ <= 16 ? 4 : 8; }
+    // Only for colours `collect` saw.
+    uint8_t index_of(uint32_t c) const { return static_cast<uint8_t>(find(c)); }
+
+private:
+    struct Slot {
+        uint32_t colour = 0;
+        int16_t index = -1;
+    };
+    // Twice the colours' room, so that a probe soon finds a colour or a hole.
+    static constexpr size_t kSlots = 2 * kMaxColours;
+
+    static size_t home(uint32_t c) { return (c * 2654435761u) >> 23; }  // 9 bits: kSlots
+    int find(uint32_t c) const {
+        for (size_t i = home(c);; i = (i + 1) % kSlots) {
+            if (slots_[i].index < 0) return -1;
+            if (slots_[i].colour == c) return slots_[i].index;
+        }
+    }
+    size_t free_slot(uint32_t c) const {
+        size_t i = home(c);
+        while (slots_[i].index >= 0) i = (i + 1) % kSlots;
+        return i;
+    }
+
+    std::array<Slot, kSlots> slots_{};
+    std::array<png_color, kMaxColours> palette_{};
+    size_t count_ = 0;
+};
+
+// One row as the file stores it: palette indices packed at `depth` bits,
+// leftmost in the highest bits, or three bytes of red, green and blue.
+void pack_row(const uint32_t* in, int width, const ColourIndex* colours, int depth, png_byte* out) {
+    if (!colours) {
+        for (int x = 0; x < width; ++x) {
+            out[x * 3] = static_cast<png_byte>(in[x] >> 16);
+            out[x * 3 + 1] = static_cast<png_byte>(in[x] >> 8);
+            out[x * 3 + 2] = static_cast<png_byte>(in[x]);
+        }
+        return;
+    }
+    const int per_byte = 8 / depth;
+    for (int x = 0; x < width; x += per_byte) {
+        unsigned byte = 0;
+        for (int k = 0; k < per_byte; ++k) {
+            byte <<= depth;
+            if (x + k < width) byte |= colours->index_of(in[x + k]);
+        }
+        *out++ = static_cast<png_byte>(byte);
+    }
+}
+
 // libpng reports errors by longjmp; nothing with a destructor may live
-// between the setjmp and the calls that can jump, so the rows are made first.
-bool encode(std::FILE* file, const DisplayPicture& picture, const std::vector<png_bytep>& rows) {
+// between the setjmp and the calls that can jump, so the buffers are made first.
+bool encode(std::FILE* file, const DisplayPicture& picture, const ColourIndex* colours, png_byte* row) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
@@ -31,10 +112,16 @@ bool encode(std::FILE* file, const DisplayPicture& picture, const std::vector<pn
     // time (a screen of 100 000 lines: 10 ms instead of 100 ms).
     png_set_compression_level(png, 1);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    const int depth = colours ? colours->depth() : 8;
+    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), depth,
+                 colours ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (colours) png_set_PLTE(png, info, colours->palette(), static_cast<int>(colours->count()));
     png_write_info(png, info);
-    png_write_image(png, const_cast<png_bytepp>(rows.data()));
+    for (int y = 0; y < picture.height; ++y) {
+        pack_row(picture.pixels.data() + static_cast<size_t>(y) * picture.width, picture.width, colours, depth, row);
+        png_write_row(png, row);
+    }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;
@@ -48,15 +135,9 @@ bool write_picture_png(const DisplayPicture& picture, const std::string& path, s
         problem = "no picture to write to " + path;
         return false;
     }
-    std::vector<png_byte> rgb(picture.pixels.size() * 3);
-    for (size_t i = 0; i < picture.pixels.size(); ++i) {
-        const uint32_t p = picture.pixels[i];
-        rgb[i * 3] = static_cast<png_byte>(p >> 16);
-        rgb[i * 3 + 1] = static_cast<png_byte>(p >> 8);
-        rgb[i * 3 + 2] = static_cast<png_byte>(p);
-    }
-    std::vector<png_bytep> rows(static_cast<size_t>(picture.height));
-    for (int y = 0; y < picture.height; ++y) rows[y] = rgb.data() + static_cast<size_t>(y) * picture.width * 3;
+    ColourIndex colours;
+    const bool paletted = colours.collect(picture.pixels);
+    std::vector<png_byte> row(static_cast<size_t>(picture.width) * 3);
 
     // "x": created here, never opened through a name that exists (O_EXCL).
     std::FILE* file = std::fopen(path.c_str(), create_new ? "wbx" : "wb");
@@ -66,7 +147,7 @@ bool write_picture_png(const DisplayPicture& picture, const std::string& path, s
         errno = error;
         return false;
     }
-    bool ok = encode(file, picture, rows);
+    bool ok = encode(file, picture, paletted ? &colours : nullptr, row.data());
     if (std::fclose(file) != 0) ok = false;
     if (!ok) {
         problem = "cannot write " + path + ": the PNG could not be completed";

@@ -113,22 +113,36 @@ TEST_F(TextPictureTest, GenerationMovesWithTheScreen) {
 }
 
 TEST(PictureFile, ImageMagickReadsBackEveryPixel) {
-    DisplayPicture p;
-    p.width = 5;
-    p.height = 3;
-    for (int i = 0; i < 15; ++i) p.pixels.push_back(static_cast<uint32_t>(i * 0x110F07 + 0x010203) & 0xFFFFFF);
-    const std::string path = test::make_temp_dir() + "/p.png";
-    std::string problem;
-    ASSERT_TRUE(write_picture_png(p, path, problem)) << problem;
-    const auto r = test::run_process("convert " + test::shell_quote(path) + " -depth 8 rgb:-");
-    ASSERT_EQ(r.exit_status, 0) << r.err;
-    ASSERT_EQ(r.out.size(), 45u);
-    for (int i = 0; i < 15; ++i) {
-        const uint32_t got = uint32_t(uint8_t(r.out[i * 3])) << 16 | uint32_t(uint8_t(r.out[i * 3 + 1])) << 8 |
-                             uint8_t(r.out[i * 3 + 2]);
-        EXPECT_EQ(got, p.pixels[i]) << i;
+    // The most and one more colour of each palette depth (1, 2, 4 and 8
+    // bits, in rows that end inside a byte), and more than a palette holds.
+    struct Case {
+        int width, height, colours;
+        uint8_t colour_type;  // in the file's header: 3 a palette, 2 RGB
+    };
+    for (const Case c : {Case{13, 2, 2, 3}, Case{7, 3, 3, 3}, Case{5, 3, 4, 3}, Case{5, 3, 5, 3}, Case{5, 4, 16, 3},
+                         Case{9, 2, 17, 3}, Case{16, 16, 256, 3}, Case{17, 16, 257, 2}}) {
+        DisplayPicture p;
+        p.width = c.width;
+        p.height = c.height;
+        for (int i = 0; i < c.width * c.height; ++i) {
+            p.pixels.push_back(static_cast<uint32_t>((i % c.colours) * 0x110F07 + 0x010203) & 0xFFFFFF);
+        }
+        const std::string path = test::make_temp_dir() + "/p.png", what = std::to_string(c.colours) + " colours";
+        std::string problem;
+        ASSERT_TRUE(write_picture_png(p, path, problem)) << problem;
+        EXPECT_EQ(static_cast<uint8_t>(test::read_file(path).at(25)), c.colour_type) << what;
+        const auto r = test::run_process("convert " + test::shell_quote(path) + " -depth 8 rgb:-");
+        ASSERT_EQ(r.exit_status, 0) << r.err;
+        ASSERT_EQ(r.out.size(), p.pixels.size() * 3) << what;
+        for (size_t i = 0; i < p.pixels.size(); ++i) {
+            const uint32_t got = uint32_t(uint8_t(r.out[i * 3])) << 16 | uint32_t(uint8_t(r.out[i * 3 + 1])) << 8 |
+                                 uint8_t(r.out[i * 3 + 2]);
+            ASSERT_EQ(got, p.pixels[i]) << what << " pixel " << i;
+        }
     }
-    EXPECT_FALSE(write_picture_png(p, test::make_temp_dir() + "/no/such/folder/p.png", problem));
+    DisplayPicture one{1, 1, {0x123456}};
+    std::string problem;
+    EXPECT_FALSE(write_picture_png(one, test::make_temp_dir() + "/no/such/folder/p.png", problem));
     EXPECT_NE(problem.find("cannot write"), std::string::npos);
 }
 
