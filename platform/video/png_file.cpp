@@ -31,8 +31,8 @@ public:
                 if (count_ == kMaxColours) return false;
                 Slot& s = slots_[free_slot(c)];
                 s = {c, static_cast<int16_t>(count_)};
-                palette_[count_++] = png_color{static_cast<png_byte>(c >> 16), static_cast<png_byte>(c >> 8),
-                                               static_cast<png_byte>(c)};
+                palette_[count_++] =
+                    png_color{static_cast<png_byte>(c >> 16), static_cast<png_byte>(c >> 8), static_cast<png_byte>(c)};
             }
         }
         return true;
