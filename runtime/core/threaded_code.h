@@ -41,6 +41,7 @@ struct ThreadedCode {
     // By statement offset: its first instruction, nullptr when not translated yet.
     std::vector<const ThreadedInsn*> by_offset;
     std::deque<std::vector<ThreadedInsn>> statements;  // never move once made
+    std::deque<double> function_values;                // where function instructions leave their values
     ThreadedInsn outside;                              // a statement beyond the table, made again at each visit
     uint32_t generation = 0;                           // the code generation (expressions.generation) they belong to
     uint64_t translated = 0;                           // statements translated, for tests and measurements

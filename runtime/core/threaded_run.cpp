@@ -8,11 +8,15 @@
 
 #include "runtime/core/core_statements.h"
 #include "runtime/core/dispatcher.h"
+#include "runtime/core/function_call.h"
 #include "runtime/core/fast_operand_values.h"
 #include "runtime/core/operators.h"
 #include "runtime/core/runtime.h"
+#include "runtime/core/str_buf.h"
+#include "runtime/core/strings.h"
 #include "runtime/core/threaded_code.h"
 #include "runtime/core/threaded_ops.h"
+#include "runtime/functions/numeric.h"
 
 #if defined(__GNUC__) || defined(__clang__)
 #define VEX_THREADED_GOTO 1
@@ -99,6 +103,7 @@ void execute(Runtime* machine, const ThreadedInsn* ip, const void* const** expor
     const uint32_t generation = tc.generation;
     int16_t acc_i = 0;
     double acc_r = 0;
+    StrBuf text;  // a string function's result on its way to the store
 
     // The step to the statement at `offset`: the statement poll as the
     // dispatcher takes it (the dispatcher takes the one that is due), the
@@ -428,6 +433,55 @@ dispatch:
         *static_cast<int16_t*>(const_cast<void*>(ip->dst.p)) = entry16(ip->a);
         CONTINUE_AT(ip->target);
     }
+    // A built-in with its arguments at ip->pc, as an operand of a record reads
+    // it: the general path's call, so its errors and counter are the same.
+    CASE(FnNumber) {
+    call_number:
+        rt.pc = ip->pc;
+        out64(ip) = call_function(rt, static_cast<uint16_t>(ip->imm), nullptr);
+        ++ip;
+        DISPATCH();
+    }
+    // The fast forms read what the function would read; anything they do
+    // not cover (a string outside its table, the nesting limit, an empty
+    // string's error) is left to the call above, which reads nothing the
+    // fast form changed.
+    CASE(FnLen) {
+        const uint32_t at = ip->a.index;
+        if (at >= rt.string_capacity || rt.nesting >= 200) [[unlikely]]
+            goto call_number;
+        out64(ip) = static_cast<float>(read_length(rt, &rt.strings[at * 6u], true));
+        ++ip;
+        DISPATCH();
+    }
+    CASE(FnAsc) {
+        const uint32_t at = ip->a.index;
+        if (at >= rt.string_capacity || rt.nesting >= 200) [[unlikely]]
+            goto call_number;
+        read_descriptor_part(rt, &rt.strings[at * 6u], true, 0, 1, 1, text);
+        if (text.len == 0) [[unlikely]]
+            goto call_number;
+        out64(ip) = text.data()[0];
+        ++ip;
+        DISPATCH();
+    }
+    CASE(FnFix) {
+        if (rt.nesting >= 200) [[unlikely]]
+            goto call_number;
+        out64(ip) = static_cast<float>(functions::truncate_value(value_real(rt, ip->a)));
+        ++ip;
+        DISPATCH();
+    }
+    // A string variable assigned a built-in's result, the destination's
+    // block empty: the reads and the store of the general assignment.
+    CASE(StoreStrFn) {
+        rt.pc = ip->pc;
+        text.clear();
+        call_function(rt, static_cast<uint16_t>(ip->imm), &text);
+        rt.pc = ip->next;
+        assign_string_var(rt, ip->dst.kind, ip->dst.index, text.data(), text.len);
+        CONTINUE_AT(ip->target);
+    }
 #ifndef VEX_THREADED_GOTO
 default: return;
 }
@@ -455,6 +509,7 @@ void run_threaded(Runtime& rt) {
         // that returns without looking at them again.
         tc.by_offset.assign(rt.expressions.by_offset.size(), nullptr);
         tc.statements.clear();
+        tc.function_values.clear();
         tc.generation = rt.expressions.generation;
     }
     const ThreadedInsn* ip = rt.pc < tc.by_offset.size() ? tc.by_offset[rt.pc] : nullptr;
