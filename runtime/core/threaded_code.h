@@ -35,6 +35,7 @@ struct ThreadedInsn {
     // step to it then costs no look-up by offset.
     mutable const ThreadedInsn* link = nullptr;
     mutable uint16_t link_pc = 0;
+    uint16_t source = 0;  // the string variable a part function reads
 };
 
 struct ThreadedCode {

@@ -17,6 +17,7 @@
 #include "runtime/core/threaded_code.h"
 #include "runtime/core/threaded_ops.h"
 #include "runtime/functions/numeric.h"
+#include "runtime/functions/string_functions.h"
 
 #if defined(__GNUC__) || defined(__clang__)
 #define VEX_THREADED_GOTO 1
@@ -475,9 +476,33 @@ dispatch:
     // A string variable assigned a built-in's result, the destination's
     // block empty: the reads and the store of the general assignment.
     CASE(StoreStrFn) {
+    store_string_function:
         rt.pc = ip->pc;
         text.clear();
         call_function(rt, static_cast<uint16_t>(ip->imm), &text);
+        rt.pc = ip->next;
+        assign_string_var(rt, ip->dst.kind, ip->dst.index, text.data(), text.len);
+        CONTINUE_AT(ip->target);
+    }
+    // The part functions of a string variable, their counts read first as
+    // the functions read them (resolved entries, which cannot fail); a
+    // string outside its table or the nesting limit take the call above.
+    CASE(StoreLeft) {
+        const uint32_t at = ip->source;
+        if (at >= rt.string_capacity || rt.nesting >= 200) [[unlikely]]
+            goto store_string_function;
+        functions::left_of_plain(rt, PlainString{&rt.strings[at * 6u], nullptr, 0}, value_real(rt, ip->a), text);
+        rt.pc = ip->next;
+        assign_string_var(rt, ip->dst.kind, ip->dst.index, text.data(), text.len);
+        CONTINUE_AT(ip->target);
+    }
+    CASE(StoreMid) {
+        const uint32_t at = ip->source;
+        if (at >= rt.string_capacity || rt.nesting >= 200) [[unlikely]]
+            goto store_string_function;
+        const double start = value_real(rt, ip->a);
+        functions::middle_of_plain(rt, PlainString{&rt.strings[at * 6u], nullptr, 0}, start, value_real(rt, ip->b),
+                                   text);
         rt.pc = ip->next;
         assign_string_var(rt, ip->dst.kind, ip->dst.index, text.data(), text.len);
         CONTINUE_AT(ip->target);

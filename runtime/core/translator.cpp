@@ -234,8 +234,23 @@ private:
         const size_t dest_at = *source_end + 2;
         const Operand dest = operand_at(dest_at);
         if (dest.kind != kStringVar && dest.kind != kStringVarF) return false;
+        const uint16_t code = word_at(rt_, source_at + 1);
         ThreadedInsn& insn = emit(kTStoreStrFn);
-        insn.imm = static_cast<int16_t>(word_at(rt_, source_at + 1));
+        insn.imm = static_cast<int16_t>(code);
+        const Operand string = operand_at(source_at + 3);
+        if ((code == 103 || code == 104) && string.kind == kStringVar) {
+            // The counts as resolved entries that cannot fail, else the call.
+            const FastOperand first = resolve_operand(rt_, operand_at(source_at + 6));
+            const FastOperand second =
+                code == 104 ? resolve_operand(rt_, operand_at(source_at + 9)) : FastOperand{FastOperand::Float64};
+            if (!is_string_operand(operand_at(source_at + 6)) && cannot_fail(first) &&
+                (code == 103 || (!is_string_operand(operand_at(source_at + 9)) && cannot_fail(second)))) {
+                insn.op = code == 103 ? kTStoreLeft : kTStoreMid;
+                insn.source = string.index;
+                insn.a = first;
+                insn.b = second;
+            }
+        }
         insn.pc = static_cast<uint16_t>(source_at + 3);
         insn.dst.kind = dest.kind;
         insn.dst.index = dest.index;

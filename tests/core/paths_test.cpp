@@ -101,15 +101,11 @@ TEST(TranslatedCode, RunsThePartFunctionsOfTheStringLoop) {
     const RunResult result = run_program_bytes(rt, read_file(exe), std::nullopt);
     ASSERT_EQ(result.exit_status, 0);
     std::set<uint16_t> ops;
-    std::multiset<int16_t> stored_functions;
     for (const auto& statement : rt.threaded.statements) {
-        for (const ThreadedInsn& insn : statement) {
-            ops.insert(insn.op);
-            if (insn.op == kTStoreStrFn) stored_functions.insert(insn.imm);
-        }
+        for (const ThreadedInsn& insn : statement) ops.insert(insn.op);
     }
-    EXPECT_EQ(stored_functions, (std::multiset<int16_t>{103, 104}));  // left, mid
-    for (const uint16_t op : {kTFnLen, kTFnAsc, kTFnFix}) EXPECT_TRUE(ops.count(op)) << "instruction " << op;
+    for (const uint16_t op : {kTStoreLeft, kTStoreMid, kTFnLen, kTFnAsc, kTFnFix})
+        EXPECT_TRUE(ops.count(op)) << "instruction " << op;
 }
 
 }  // namespace
