@@ -8,8 +8,8 @@
 
 #include "runtime/core/core_statements.h"
 #include "runtime/core/dispatcher.h"
-#include "runtime/core/function_call.h"
 #include "runtime/core/fast_operand_values.h"
+#include "runtime/core/function_call.h"
 #include "runtime/core/operators.h"
 #include "runtime/core/runtime.h"
 #include "runtime/core/str_buf.h"

@@ -142,7 +142,7 @@ private:
     // each function, in the order the record reads its operands, and the
     // record on the values they leave. Nothing when the record reads code
     // for any other reason, reads a string, or an operand read before a
-    // function could fail (the function would run first here).
+    // function could fail or change (the function would run first here).
     std::optional<DecodedRecord> function_record(const DecodedRecord& r) {
         const CodeView view = rt_.code_view();
         const size_t left_at = r.operands_pc;
@@ -151,7 +151,10 @@ private:
         const Operand lo = operand_at(left_at), ro = operand_at(*left_end);
         if (is_string_operand(lo) || is_string_operand(ro)) return std::nullopt;
         const bool left_fn = lo.kind == kFunction, right_fn = ro.kind == kFunction;
-        if (!left_fn && (is_array_kind(lo.kind) || !cannot_fail(r.left))) return std::nullopt;
+        // A trapped math error in the function writes real variable 0 and
+        // goes on, so that one is not read after the function here.
+        const bool error_variable = lo.kind == kRealVar && lo.index == 0;
+        if (!left_fn && (is_array_kind(lo.kind) || !cannot_fail(r.left) || error_variable)) return std::nullopt;
         if (!right_fn && is_array_kind(ro.kind)) return std::nullopt;
         DecodedRecord out = r;
         out.from_code = false;

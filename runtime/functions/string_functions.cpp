@@ -134,8 +134,7 @@ void middle_of_plain(const Runtime& rt, const PlainString& p, double start, doub
     if (!(last > from)) return;
     // The text must reach `start` as well: knowing its length up to there is enough.
     const uint32_t reach = std::isnan(start) || start <= 0 ? 0 : static_cast<uint32_t>(std::ceil(start));
-    const uint32_t known =
-        p.part(rt, static_cast<uint32_t>(from), static_cast<uint32_t>(last), reach, out);
+    const uint32_t known = p.part(rt, static_cast<uint32_t>(from), static_cast<uint32_t>(last), reach, out);
     if (known < start) out.clear();  // false for a NaN start, as ls < start is
 }
 

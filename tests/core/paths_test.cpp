@@ -91,9 +91,9 @@ TEST(TranslatedCode, RunsEveryProgramAsTheGeneralPathDoes) {
 // typed instructions and none of them left to its handler.
 TEST(TranslatedCode, RunsThePartFunctionsOfTheStringLoop) {
     const std::string exe = make_temp_dir() + "/w3.exe";
-    const auto assembled = run_process(std::string(VEX_VEXASM) + " " +
-                                       shell_quote(std::string(VEX_SOURCE_DIR) + "/bench/programs/w3.vas") + " -o " +
-                                       shell_quote(exe));
+    const auto assembled =
+        run_process(std::string(VEX_VEXASM) + " " +
+                    shell_quote(std::string(VEX_SOURCE_DIR) + "/bench/programs/w3.vas") + " -o " + shell_quote(exe));
     ASSERT_EQ(assembled.exit_status, 0) << assembled.err;
     platform::Machine machine;
     machine.stdio = std::make_unique<platform::MemoryStdio>();
