@@ -77,6 +77,59 @@ namespace {
     return true;
 }
 
+// The string functions' instructions, out of the loop: their buffer would
+// otherwise weigh on the loop's registers and stack.
+
+// A numeric built-in with its arguments at insn.pc, as a record's operand
+// reads it: the general path's call, so its errors and counter are the same.
+[[gnu::noinline]] double function_value(Runtime& rt, const ThreadedInsn& insn) {
+    rt.pc = insn.pc;
+    return call_function(rt, static_cast<uint16_t>(insn.imm), nullptr);
+}
+
+// The character code of a string variable as the function reads it; an
+// empty string (its error), a string outside its table and the nesting
+// limit take the call, which reads nothing this changed.
+[[gnu::noinline]] double char_code_value(Runtime& rt, const ThreadedInsn& insn) {
+    const uint32_t at = insn.a.index;
+    if (at < rt.string_capacity && rt.nesting < 200) [[likely]] {
+        StrBuf text;
+        read_descriptor_part(rt, &rt.strings[at * 6u], true, 0, 1, 1, text);
+        if (text.len != 0) [[likely]]
+            return text.data()[0];
+    }
+    return function_value(rt, insn);
+}
+
+// A string variable assigned a built-in's result, the destination's block
+// empty: the reads and the store of the general assignment.
+[[gnu::noinline]] void store_string_function(Runtime& rt, const ThreadedInsn& insn) {
+    StrBuf text;
+    rt.pc = insn.pc;
+    call_function(rt, static_cast<uint16_t>(insn.imm), &text);
+    rt.pc = insn.next;
+    assign_string_var(rt, insn.dst.kind, insn.dst.index, text.data(), text.len);
+}
+
+// The left or middle part of a string variable, its counts read first as
+// the function reads them (resolved entries, which cannot fail); a string
+// outside its table or the nesting limit take the call.
+template <bool kMiddle>
+[[gnu::noinline]] void store_part(Runtime& rt, const ThreadedInsn& insn) {
+    const uint32_t at = insn.source;
+    if (at >= rt.string_capacity || rt.nesting >= 200) [[unlikely]] {
+        store_string_function(rt, insn);
+        return;
+    }
+    StrBuf text;
+    const PlainString string{&rt.strings[at * 6u], nullptr, 0};
+    const double first = value_real(rt, insn.a);
+    if constexpr (kMiddle) functions::middle_of_plain(rt, string, first, value_real(rt, insn.b), text);
+    else functions::left_of_plain(rt, string, first, text);
+    rt.pc = insn.next;
+    assign_string_var(rt, insn.dst.kind, insn.dst.index, text.data(), text.len);
+}
+
 // Runs from `ip` on; with `export_labels`, only hands out the label table.
 void execute(Runtime* machine, const ThreadedInsn* ip, const void* const** export_labels) {
 #ifdef VEX_THREADED_GOTO
@@ -104,7 +157,6 @@ void execute(Runtime* machine, const ThreadedInsn* ip, const void* const** expor
     const uint32_t generation = tc.generation;
     int16_t acc_i = 0;
     double acc_r = 0;
-    StrBuf text;  // a string function's result on its way to the store
 
     // The step to the statement at `offset`: the statement poll as the
     // dispatcher takes it (the dispatcher takes the one that is due), the
@@ -434,77 +486,42 @@ dispatch:
         *static_cast<int16_t*>(const_cast<void*>(ip->dst.p)) = entry16(ip->a);
         CONTINUE_AT(ip->target);
     }
-    // A built-in with its arguments at ip->pc, as an operand of a record reads
-    // it: the general path's call, so its errors and counter are the same.
     CASE(FnNumber) {
-    call_number:
-        rt.pc = ip->pc;
-        out64(ip) = call_function(rt, static_cast<uint16_t>(ip->imm), nullptr);
+        out64(ip) = function_value(rt, *ip);
         ++ip;
         DISPATCH();
     }
-    // The fast forms read what the function would read; anything they do
-    // not cover (a string outside its table, the nesting limit, an empty
-    // string's error) is left to the call above, which reads nothing the
-    // fast form changed.
+    // len and fix inline; what they do not cover is left to the call.
     CASE(FnLen) {
         const uint32_t at = ip->a.index;
-        if (at >= rt.string_capacity || rt.nesting >= 200) [[unlikely]]
-            goto call_number;
-        out64(ip) = static_cast<float>(read_length(rt, &rt.strings[at * 6u], true));
+        if (at < rt.string_capacity && rt.nesting < 200) [[likely]]
+            out64(ip) = static_cast<float>(read_length(rt, &rt.strings[at * 6u], true));
+        else out64(ip) = function_value(rt, *ip);
         ++ip;
         DISPATCH();
     }
     CASE(FnAsc) {
-        const uint32_t at = ip->a.index;
-        if (at >= rt.string_capacity || rt.nesting >= 200) [[unlikely]]
-            goto call_number;
-        read_descriptor_part(rt, &rt.strings[at * 6u], true, 0, 1, 1, text);
-        if (text.len == 0) [[unlikely]]
-            goto call_number;
-        out64(ip) = text.data()[0];
+        out64(ip) = char_code_value(rt, *ip);
         ++ip;
         DISPATCH();
     }
     CASE(FnFix) {
-        if (rt.nesting >= 200) [[unlikely]]
-            goto call_number;
-        out64(ip) = static_cast<float>(functions::truncate_value(value_real(rt, ip->a)));
+        if (rt.nesting < 200) [[likely]]
+            out64(ip) = static_cast<float>(functions::truncate_value(value_real(rt, ip->a)));
+        else out64(ip) = function_value(rt, *ip);
         ++ip;
         DISPATCH();
     }
-    // A string variable assigned a built-in's result, the destination's
-    // block empty: the reads and the store of the general assignment.
     CASE(StoreStrFn) {
-    store_string_function:
-        rt.pc = ip->pc;
-        text.clear();
-        call_function(rt, static_cast<uint16_t>(ip->imm), &text);
-        rt.pc = ip->next;
-        assign_string_var(rt, ip->dst.kind, ip->dst.index, text.data(), text.len);
+        store_string_function(rt, *ip);
         CONTINUE_AT(ip->target);
     }
-    // The part functions of a string variable, their counts read first as
-    // the functions read them (resolved entries, which cannot fail); a
-    // string outside its table or the nesting limit take the call above.
     CASE(StoreLeft) {
-        const uint32_t at = ip->source;
-        if (at >= rt.string_capacity || rt.nesting >= 200) [[unlikely]]
-            goto store_string_function;
-        functions::left_of_plain(rt, PlainString{&rt.strings[at * 6u], nullptr, 0}, value_real(rt, ip->a), text);
-        rt.pc = ip->next;
-        assign_string_var(rt, ip->dst.kind, ip->dst.index, text.data(), text.len);
+        store_part<false>(rt, *ip);
         CONTINUE_AT(ip->target);
     }
     CASE(StoreMid) {
-        const uint32_t at = ip->source;
-        if (at >= rt.string_capacity || rt.nesting >= 200) [[unlikely]]
-            goto store_string_function;
-        const double start = value_real(rt, ip->a);
-        functions::middle_of_plain(rt, PlainString{&rt.strings[at * 6u], nullptr, 0}, start, value_real(rt, ip->b),
-                                   text);
-        rt.pc = ip->next;
-        assign_string_var(rt, ip->dst.kind, ip->dst.index, text.data(), text.len);
+        store_part<true>(rt, *ip);
         CONTINUE_AT(ip->target);
     }
 #ifndef VEX_THREADED_GOTO
