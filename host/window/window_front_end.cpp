@@ -42,6 +42,13 @@ std::string env_or_empty(const char* name) {
     return v ? v : "";
 }
 
+// A window that does not open lets SDL go as the last user of it does, so
+// that the desktop bus connection SDL opened on the way is closed too.
+void let_video_go(bool initialised) {
+    if (initialised) sdl().quit_sub_system(SDL_INIT_VIDEO);
+    if (sdl().was_init(0) == 0) sdl().quit();
+}
+
 }  // namespace
 
 WindowFrontEnd::WindowFrontEnd(const WindowOptions& opts, BlinkMode blink) : opts_(opts), blink_(blink) {}
@@ -61,6 +68,7 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::open(const WindowOptions& opts, 
         sdl().set_hint(SDL_HINT_VIDEODRIVER, "x11");
     if (sdl().init_sub_system(SDL_INIT_VIDEO) != 0) {
         problem = std::string("no window can open: ") + sdl().get_error();
+        let_video_go(false);
         return nullptr;
     }
     // When no display answers SDL settles for a driver that shows nothing:
@@ -68,7 +76,7 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::open(const WindowOptions& opts, 
     // for one of those.
     const std::string driver = sdl().get_current_video_driver() ? sdl().get_current_video_driver() : "";
     if (asked_driver.empty() && (driver == "offscreen" || driver == "dummy")) {
-        sdl().quit_sub_system(SDL_INIT_VIDEO);
+        let_video_go(true);
         problem = "no window can open: no display answers";
         return nullptr;
     }
