@@ -35,12 +35,14 @@ struct ThreadedInsn {
     // step to it then costs no look-up by offset.
     mutable const ThreadedInsn* link = nullptr;
     mutable uint16_t link_pc = 0;
+    uint16_t source = 0;  // the string variable a part function reads
 };
 
 struct ThreadedCode {
     // By statement offset: its first instruction, nullptr when not translated yet.
     std::vector<const ThreadedInsn*> by_offset;
     std::deque<std::vector<ThreadedInsn>> statements;  // never move once made
+    std::deque<double> function_values;                // where function instructions leave their values
     ThreadedInsn outside;                              // a statement beyond the table, made again at each visit
     uint32_t generation = 0;                           // the code generation (expressions.generation) they belong to
     uint64_t translated = 0;                           // statements translated, for tests and measurements

@@ -33,6 +33,10 @@ inline constexpr int kRealTypedKinds = 6;
 // statements a sum is made of, record and store in one: a long plus an
 // element (E) or a 16-bit entry (I) into a long, the temporary just written
 // plus a single-precision entry into one.
+// Functions: a built-in's value into a double of its own (FnNumber: through
+// the function itself; FnLen, FnAsc: of a string variable; FnFix: of a
+// resolved number), and a string assignment from a built-in (StoreStrFn;
+// StoreLeft, StoreMid: of a string variable, counts resolved numbers).
 #define VEX_THREADED_OPS(X)                                                                              \
     X(Handler) X(Continue) X(Jump) X(Branch) X(LoopStep) X(Call) X(CallDirect) X(Return)                        \
     X(IAdd) X(ISub) X(IMul) X(IDiv) X(IMod) X(IOr) X(IAnd) X(ILt) X(IEq) X(IGt) X(IGe) X(ILe) X(INe)     \
@@ -42,7 +46,8 @@ inline constexpr int kRealTypedKinds = 6;
     X(RAdd) X(RSub) X(RMul) X(RDiv) X(RAddI) X(RSubI) X(RMulI) X(RDivI) X(RRecord)                      \
     VEX_REAL_TYPED_OPS(X, RAdd) VEX_REAL_TYPED_OPS(X, RSub) VEX_REAL_TYPED_OPS(X, RMul)                  \
     X(LoadI) X(LoadR) X(StoreI) X(StoreR) X(MoveI) X(MoveR) X(CopyI16) X(MoveDF) X(MoveDL) X(MoveAF) X(MoveAL)   \
-    X(RAddLEToL) X(RAddLIToL) X(RAddAFToF)
+    X(RAddLEToL) X(RAddLIToL) X(RAddAFToF)                                                              \
+    X(FnNumber) X(FnLen) X(FnAsc) X(FnFix) X(StoreStrFn) X(StoreLeft) X(StoreMid)
 
 enum ThreadedOp : uint16_t {
 #define VEX_THREADED_ENUM(name) kT##name,

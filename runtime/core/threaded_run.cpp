@@ -9,10 +9,15 @@
 #include "runtime/core/core_statements.h"
 #include "runtime/core/dispatcher.h"
 #include "runtime/core/fast_operand_values.h"
+#include "runtime/core/function_call.h"
 #include "runtime/core/operators.h"
 #include "runtime/core/runtime.h"
+#include "runtime/core/str_buf.h"
+#include "runtime/core/strings.h"
 #include "runtime/core/threaded_code.h"
 #include "runtime/core/threaded_ops.h"
+#include "runtime/functions/numeric.h"
+#include "runtime/functions/string_functions.h"
 
 #if defined(__GNUC__) || defined(__clang__)
 #define VEX_THREADED_GOTO 1
@@ -70,6 +75,59 @@ namespace {
         --rt.loop_depth;
     }
     return true;
+}
+
+// The string functions' instructions, out of the loop: their buffer would
+// otherwise weigh on the loop's registers and stack.
+
+// A numeric built-in with its arguments at insn.pc, as a record's operand
+// reads it: the general path's call, so its errors and counter are the same.
+[[gnu::noinline]] double function_value(Runtime& rt, const ThreadedInsn& insn) {
+    rt.pc = insn.pc;
+    return call_function(rt, static_cast<uint16_t>(insn.imm), nullptr);
+}
+
+// The character code of a string variable as the function reads it; an
+// empty string (its error), a string outside its table and the nesting
+// limit take the call, which reads nothing this changed.
+[[gnu::noinline]] double char_code_value(Runtime& rt, const ThreadedInsn& insn) {
+    const uint32_t at = insn.a.index;
+    if (at < rt.string_capacity && rt.nesting < 200) [[likely]] {
+        StrBuf text;
+        read_descriptor_part(rt, &rt.strings[at * 6u], true, 0, 1, 1, text);
+        if (text.len != 0) [[likely]]
+            return text.data()[0];
+    }
+    return function_value(rt, insn);
+}
+
+// A string variable assigned a built-in's result, the destination's block
+// empty: the reads and the store of the general assignment.
+[[gnu::noinline]] void store_string_function(Runtime& rt, const ThreadedInsn& insn) {
+    StrBuf text;
+    rt.pc = insn.pc;
+    call_function(rt, static_cast<uint16_t>(insn.imm), &text);
+    rt.pc = insn.next;
+    assign_string_var(rt, insn.dst.kind, insn.dst.index, text.data(), text.len);
+}
+
+// The left or middle part of a string variable, its counts read first as
+// the function reads them (resolved entries, which cannot fail); a string
+// outside its table or the nesting limit take the call.
+template <bool kMiddle>
+[[gnu::noinline]] void store_part(Runtime& rt, const ThreadedInsn& insn) {
+    const uint32_t at = insn.source;
+    if (at >= rt.string_capacity || rt.nesting >= 200) [[unlikely]] {
+        store_string_function(rt, insn);
+        return;
+    }
+    StrBuf text;
+    const PlainString string{&rt.strings[at * 6u], nullptr, 0};
+    const double first = value_real(rt, insn.a);
+    if constexpr (kMiddle) functions::middle_of_plain(rt, string, first, value_real(rt, insn.b), text);
+    else functions::left_of_plain(rt, string, first, text);
+    rt.pc = insn.next;
+    assign_string_var(rt, insn.dst.kind, insn.dst.index, text.data(), text.len);
 }
 
 // Runs from `ip` on; with `export_labels`, only hands out the label table.
@@ -428,6 +486,44 @@ dispatch:
         *static_cast<int16_t*>(const_cast<void*>(ip->dst.p)) = entry16(ip->a);
         CONTINUE_AT(ip->target);
     }
+    CASE(FnNumber) {
+        out64(ip) = function_value(rt, *ip);
+        ++ip;
+        DISPATCH();
+    }
+    // len and fix inline; what they do not cover is left to the call.
+    CASE(FnLen) {
+        const uint32_t at = ip->a.index;
+        if (at < rt.string_capacity && rt.nesting < 200) [[likely]]
+            out64(ip) = static_cast<float>(read_length(rt, &rt.strings[at * 6u], true));
+        else out64(ip) = function_value(rt, *ip);
+        ++ip;
+        DISPATCH();
+    }
+    CASE(FnAsc) {
+        out64(ip) = char_code_value(rt, *ip);
+        ++ip;
+        DISPATCH();
+    }
+    CASE(FnFix) {
+        if (rt.nesting < 200) [[likely]]
+            out64(ip) = static_cast<float>(functions::truncate_value(value_real(rt, ip->a)));
+        else out64(ip) = function_value(rt, *ip);
+        ++ip;
+        DISPATCH();
+    }
+    CASE(StoreStrFn) {
+        store_string_function(rt, *ip);
+        CONTINUE_AT(ip->target);
+    }
+    CASE(StoreLeft) {
+        store_part<false>(rt, *ip);
+        CONTINUE_AT(ip->target);
+    }
+    CASE(StoreMid) {
+        store_part<true>(rt, *ip);
+        CONTINUE_AT(ip->target);
+    }
 #ifndef VEX_THREADED_GOTO
 default: return;
 }
@@ -455,6 +551,7 @@ void run_threaded(Runtime& rt) {
         // that returns without looking at them again.
         tc.by_offset.assign(rt.expressions.by_offset.size(), nullptr);
         tc.statements.clear();
+        tc.function_values.clear();
         tc.generation = rt.expressions.generation;
     }
     const ThreadedInsn* ip = rt.pc < tc.by_offset.size() ? tc.by_offset[rt.pc] : nullptr;

@@ -1,16 +1,20 @@
 // Translation of one statement into threaded instructions. Assignments of
-// numbers, counted-loop steps, jumps and planned calls are translated; a statement of any
-// other kind, or one with an operand the translator does not resolve
-// (strings, functions, subscripts that are not plain operands, indices
-// outside their tables), becomes a call of its handler.
+// numbers, string assignments from a built-in, counted-loop steps, jumps and
+// planned calls are translated; numeric built-ins with plain arguments may
+// stand as record operands. A statement of any other kind, or one with an
+// operand the translator does not resolve (string records, user functions,
+// subscripts that are not plain operands, indices outside their tables),
+// becomes a call of its handler.
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "runtime/core/core_statements.h"
 #include "runtime/core/expression_cache.h"
+#include "runtime/core/function_table.h"
 #include "runtime/core/operands.h"
 #include "runtime/core/runtime.h"
+#include "runtime/core/statement_layout.h"
 #include "runtime/core/threaded_code.h"
 #include "runtime/core/threaded_ops.h"
 
@@ -123,10 +127,139 @@ private:
         const DecodedBlock* decoded = decoded_block(rt_, static_cast<uint16_t>(at));
         if (decoded == ExpressionCache::kUndecodable) return std::nullopt;
         for (const DecodedRecord& r : decoded->records) {
-            if (r.from_code) return std::nullopt;
-            record(r);
+            if (!r.from_code) {
+                record(r);
+                continue;
+            }
+            const auto with_values = function_record(r);
+            if (!with_values) return std::nullopt;
+            record(*with_values);
         }
         return decoded->result_pc;
+    }
+
+    // A record with built-in functions among its operands: an instruction for
+    // each function, in the order the record reads its operands, and the
+    // record on the values they leave. Nothing when the record reads code
+    // for any other reason, reads a string, or an operand read before a
+    // function could fail or change (the function would run first here).
+    std::optional<DecodedRecord> function_record(const DecodedRecord& r) {
+        const CodeView view = rt_.code_view();
+        const size_t left_at = r.operands_pc;
+        const auto left_end = skip_operand(view, left_at);
+        if (!left_end || !fits(*left_end + 3)) return std::nullopt;
+        const Operand lo = operand_at(left_at), ro = operand_at(*left_end);
+        if (is_string_operand(lo) || is_string_operand(ro)) return std::nullopt;
+        const bool left_fn = lo.kind == kFunction, right_fn = ro.kind == kFunction;
+        // A trapped math error in the function writes real variable 0 and
+        // goes on, so that one is not read after the function here.
+        const bool error_variable = lo.kind == kRealVar && lo.index == 0;
+        if (!left_fn && (is_array_kind(lo.kind) || !cannot_fail(r.left) || error_variable)) return std::nullopt;
+        if (!right_fn && is_array_kind(ro.kind)) return std::nullopt;
+        DecodedRecord out = r;
+        out.from_code = false;
+        if (left_fn) {
+            const auto v = function_value(left_at);
+            if (!v || *v != *left_end) return std::nullopt;
+            out.left = value_operand();
+        }
+        if (right_fn) {
+            const auto v = function_value(*left_end);
+            if (!v || *v != r.end_pc) return std::nullopt;
+            out.right = value_operand();
+        }
+        return out;
+    }
+
+    static bool cannot_fail(const FastOperand& o) {
+        return o.type == FastOperand::Int16 || o.type == FastOperand::Int32 || o.type == FastOperand::Float32 ||
+               o.type == FastOperand::Float64;
+    }
+
+    Operand operand_at(size_t at) const { return Operand{rt_.code[at], word_at(rt_, at + 1)}; }
+
+    // The double the last function instruction writes, as a record reads it.
+    FastOperand value_operand() const {
+        FastOperand o;
+        o.type = FastOperand::Float64;
+        o.kind = kFunction;
+        o.p = code_.back().out;
+        return o;
+    }
+
+    // The built-in at `at` whose arguments are all plain operands; its end,
+    // or nothing for a user function, a string function, a function this
+    // build lacks and arguments that read code.
+    std::optional<size_t> plain_function(size_t at, char result) {
+        const Operand fn = operand_at(at);
+        const FunctionInfo* info = builtin_function(fn.index);
+        if (fn.kind != kFunction || !info || !info->handler || info->result != result) return std::nullopt;
+        size_t end = at + 3;
+        for (const char* a = info->args; *a; ++a, end += 3) {
+            if (*a == 'a' || !fits(end + 3)) return std::nullopt;
+            const Operand arg = operand_at(end);
+            if (arg.kind == kFunction || is_array_kind(arg.kind)) return std::nullopt;
+        }
+        const auto skipped = skip_operand(rt_.code_view(), at);
+        if (!skipped || *skipped != end || !fits(end)) return std::nullopt;
+        return end;
+    }
+
+    // The instruction that computes the numeric built-in at `at`; its end.
+    std::optional<size_t> function_value(size_t at) {
+        const auto end = plain_function(at, 'n');
+        if (!end) return std::nullopt;
+        const uint16_t code = word_at(rt_, at + 1);
+        const Operand arg = operand_at(at + 3);
+        uint16_t op = kTFnNumber;
+        FastOperand a;
+        if ((code == 5 || code == 1) && arg.kind == kStringVar) {
+            op = code == 5 ? kTFnLen : kTFnAsc;
+            a.index = arg.index;
+        } else if (code == 25 && !is_string_operand(arg)) {
+            a = resolve_operand(rt_, arg);
+            if (cannot_fail(a)) op = kTFnFix;
+        }
+        ThreadedInsn& insn = emit(op);
+        insn.imm = static_cast<int16_t>(code);
+        insn.pc = static_cast<uint16_t>(at + 3);
+        insn.a = a;
+        insn.out = &rt_.threaded.function_values.emplace_back();
+        return end;
+    }
+
+    // A string variable assigned a built-in string function's value, with
+    // nothing between the source and the destination.
+    bool string_assignment(size_t source_at) {
+        const auto source_end = plain_function(source_at, 's');
+        if (!source_end || !fits(*source_end + 5)) return false;
+        if (rt_.code[*source_end + 1] != kExprEnd) return false;
+        const size_t dest_at = *source_end + 2;
+        const Operand dest = operand_at(dest_at);
+        if (dest.kind != kStringVar && dest.kind != kStringVarF) return false;
+        const uint16_t code = word_at(rt_, source_at + 1);
+        ThreadedInsn& insn = emit(kTStoreStrFn);
+        insn.imm = static_cast<int16_t>(code);
+        const Operand string = operand_at(source_at + 3);
+        if ((code == 103 || code == 104) && string.kind == kStringVar) {
+            // The counts as resolved entries that cannot fail, else the call.
+            const FastOperand first = resolve_operand(rt_, operand_at(source_at + 6));
+            const FastOperand second =
+                code == 104 ? resolve_operand(rt_, operand_at(source_at + 9)) : FastOperand{FastOperand::Float64};
+            if (!is_string_operand(operand_at(source_at + 6)) && cannot_fail(first) &&
+                (code == 103 || (!is_string_operand(operand_at(source_at + 9)) && cannot_fail(second)))) {
+                insn.op = code == 103 ? kTStoreLeft : kTStoreMid;
+                insn.source = string.index;
+                insn.a = first;
+                insn.b = second;
+            }
+        }
+        insn.pc = static_cast<uint16_t>(source_at + 3);
+        insn.dst.kind = dest.kind;
+        insn.dst.index = dest.index;
+        insn.next = static_cast<uint16_t>(dest_at + 3);
+        insn.target = static_cast<uint16_t>(dest_at + 3);
+        return true;
     }
 
     void record(const DecodedRecord& r) {
@@ -236,7 +369,9 @@ private:
 
     bool assignment() {
         const auto source_at = block(statement_ + 1u);
-        if (!source_at) return false;
+        if (!source_at || !fits(*source_at + 3)) return false;
+        if (rt_.code[*source_at] == kFunction && is_string_function_code(word_at(rt_, *source_at + 1)))
+            return string_assignment(*source_at);
         size_t source_end = 0;
         const auto source = operand(*source_at, source_end);
         if (!source) return false;

@@ -50,24 +50,6 @@ Span right_span(uint32_t len, double n) {
     return {k, std::min(m, len - k)};
 }
 
-// The middle-part function on a plain string: only the blocks up to the
-// last byte taken are walked, and only the bytes taken are copied.
-void middle_of_plain(const Runtime& rt, const PlainString& p, double start, double n, StrBuf& out) {
-    out.clear();
-    if (start > StrBuf::kMax) return;  // beyond every string's length
-    if (n > kCountCap) n = kCountCap;
-    const uint32_t m = count_within(n, static_cast<uint32_t>(kCountCap));
-    const double first = std::isnan(start) ? 0 : std::trunc(start - 1);
-    const double last = first + m;
-    const double from = std::max(first, 0.0);
-    if (!(last > from)) return;
-    // The text must reach `start` as well: knowing its length up to there is enough.
-    const uint32_t reach = std::isnan(start) || start <= 0 ? 0 : static_cast<uint32_t>(std::ceil(start));
-    const uint32_t known =
-        p.part(rt, static_cast<uint32_t>(from), static_cast<uint32_t>(last), reach, out);
-    if (known < start) out.clear();  // false for a NaN start, as ls < start is
-}
-
 }  // namespace
 
 double search_position(std::string_view s, std::string_view t, double start) {
@@ -130,6 +112,30 @@ void upper_case(std::string_view s, StrBuf& out) {
         d[i] = (b >= 'a' && b <= 'z') ? static_cast<uint8_t>(b - 32) : b;
     }
     out.len = n;
+}
+
+void left_of_plain(const Runtime& rt, const PlainString& p, double n, StrBuf& out) {
+    // The first ceil(n) bytes decide ls >= n and hold the result; a NaN
+    // count (never ls >= n) and one beyond every length take the whole text.
+    const uint32_t need = n <= 0 ? 0 : n <= StrBuf::kMax ? static_cast<uint32_t>(std::ceil(n)) : UINT32_MAX;
+    p.part(rt, 0, need, need, out);
+    // left_part on those bytes, in place.
+    if (static_cast<double>(out.len) >= n) out.len = count_within(n, out.len);
+}
+
+void middle_of_plain(const Runtime& rt, const PlainString& p, double start, double n, StrBuf& out) {
+    out.clear();
+    if (start > StrBuf::kMax) return;  // beyond every string's length
+    if (n > kCountCap) n = kCountCap;
+    const uint32_t m = count_within(n, static_cast<uint32_t>(kCountCap));
+    const double first = std::isnan(start) ? 0 : std::trunc(start - 1);
+    const double last = first + m;
+    const double from = std::max(first, 0.0);
+    if (!(last > from)) return;
+    // The text must reach `start` as well: knowing its length up to there is enough.
+    const uint32_t reach = std::isnan(start) || start <= 0 ? 0 : static_cast<uint32_t>(std::ceil(start));
+    const uint32_t known = p.part(rt, static_cast<uint32_t>(from), static_cast<uint32_t>(last), reach, out);
+    if (known < start) out.clear();  // false for a NaN start, as ls < start is
 }
 
 double fn_char_code(Runtime& rt, StrBuf*) {
@@ -212,12 +218,7 @@ double fn_left_part(Runtime& rt, StrBuf* out) {
         left_part(s.view(), fetch_real(rt, count), *out);
         return 0;
     }
-    const double n = fetch_real(rt, count);
-    // The first ceil(n) bytes decide ls >= n and hold the result; a NaN
-    // count (never ls >= n) and one beyond every length take the whole text.
-    const uint32_t need = n <= 0 ? 0 : n <= StrBuf::kMax ? static_cast<uint32_t>(std::ceil(n)) : UINT32_MAX;
-    p.part(rt, 0, need, need, s);
-    left_part(s.view(), n, *out);
+    left_of_plain(rt, p, fetch_real(rt, count), *out);
     return 0;
 }
 

@@ -9,6 +9,7 @@
 
 namespace vex {
 struct Runtime;
+struct PlainString;
 }
 
 namespace vex::functions {
@@ -25,6 +26,12 @@ void right_part(std::string_view s, double n, StrBuf& out);
 void middle_part(std::string_view s, double start, double n, StrBuf& out);
 void repeat_byte(uint8_t byte, double n, StrBuf& out);
 void upper_case(std::string_view s, StrBuf& out);
+
+// The left-part and middle-part functions on a plain string whose counts
+// are already read: only the blocks up to the last byte taken are walked,
+// and only the bytes taken are copied.
+void left_of_plain(const Runtime& rt, const PlainString& p, double n, StrBuf& out);
+void middle_of_plain(const Runtime& rt, const PlainString& p, double start, double n, StrBuf& out);
 
 double fn_char_code(Runtime& rt, StrBuf* out);     // 1
 double fn_length(Runtime& rt, StrBuf* out);        // 5

@@ -7,6 +7,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <set>
+
+#include "platform/machine.h"
+#include "runtime/core/entry.h"
+#include "runtime/core/runtime.h"
+#include "runtime/core/threaded_ops.h"
 
 #include "support/test_support.h"
 
@@ -77,6 +84,28 @@ TEST(TranslatedCode, RunsEveryProgramAsTheGeneralPathDoes) {
         ++compared;
     }
     EXPECT_GE(compared, 40);
+}
+
+// The string benchmark's scan loop: left and mid stored into string
+// variables, len, asc and fix as operands of its sums, each statement its
+// typed instructions and none of them left to its handler.
+TEST(TranslatedCode, RunsThePartFunctionsOfTheStringLoop) {
+    const std::string exe = make_temp_dir() + "/w3.exe";
+    const auto assembled =
+        run_process(std::string(VEX_VEXASM) + " " +
+                    shell_quote(std::string(VEX_SOURCE_DIR) + "/bench/programs/w3.vas") + " -o " + shell_quote(exe));
+    ASSERT_EQ(assembled.exit_status, 0) << assembled.err;
+    platform::Machine machine;
+    machine.stdio = std::make_unique<platform::MemoryStdio>();
+    Runtime rt(machine);
+    const RunResult result = run_program_bytes(rt, read_file(exe), std::nullopt);
+    ASSERT_EQ(result.exit_status, 0);
+    std::set<uint16_t> ops;
+    for (const auto& statement : rt.threaded.statements) {
+        for (const ThreadedInsn& insn : statement) ops.insert(insn.op);
+    }
+    for (const uint16_t op : {kTStoreLeft, kTStoreMid, kTFnLen, kTFnAsc, kTFnFix})
+        EXPECT_TRUE(ops.count(op)) << "instruction " << op;
 }
 
 }  // namespace
