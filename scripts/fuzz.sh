@@ -54,7 +54,9 @@ for name in "${targets[@]}"; do
     log="$root/build-fuzz/$name.log"
     options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
              -artifact_prefix="$root/build-fuzz/artifacts/")
-    [ "$workers" -gt 1 ] && options+=(-fork="$workers")
+    # Fork mode would go on past a hang or running out of memory, and the
+    # run would pass; like a crash, they end it.
+    [ "$workers" -gt 1 ] && options+=(-fork="$workers" -ignore_timeouts=0 -ignore_ooms=0)
     echo "-- $name: $workers worker(s) for ${seconds}s"
     result=ok
     # The time builtin reports the CPU used by the fuzzer and every worker it forked.
