@@ -184,4 +184,10 @@ std::string option_help(OptionSpecs table) {
     return out;
 }
 
+bool option_value(std::string_view arg, std::string_view name, std::string_view& value) {
+    if (arg.size() <= name.size() || arg.substr(0, name.size()) != name || arg[name.size()] != '=') return false;
+    value = arg.substr(name.size() + 1);
+    return true;
+}
+
 }  // namespace vex::host

@@ -35,6 +35,10 @@ bool parse_arguments(const std::vector<std::string_view>& args, const std::vecto
 // The help lines of one table, aligned: "  -h, --help             this text".
 std::string option_help(OptionSpecs table);
 
+// Whether `arg` is "--name=VALUE"; `value` is then VALUE (the front ends'
+// options, read again after the parse).
+bool option_value(std::string_view arg, std::string_view name, std::string_view& value);
+
 // The option name nearest to `typed` (without dashes), or "" when none is close.
 std::string nearest_option(std::string_view typed, const std::vector<OptionSpecs>& tables);
 

@@ -11,18 +11,13 @@
 #include "host/headless/headless_front_end.h"
 #include "host/headless/key_script.h"
 #include "host/headless/screen_dump.h"
+#include "host/option_parser.h"
 #include "platform/video/display_picture.h"
 #include "platform/video/png_file.h"
 #include "platform/video/screen_stdio.h"
 
 namespace vex::host {
 namespace {
-
-bool value_of(std::string_view arg, std::string_view name, std::string_view& value) {
-    if (arg.size() <= name.size() || arg.substr(0, name.size()) != name || arg[name.size()] != '=') return false;
-    value = arg.substr(name.size() + 1);
-    return true;
-}
 
 bool write_whole_file(const std::string& path, const std::string& bytes) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -67,23 +62,23 @@ OptionSpecs headless_option_specs() { return kHeadlessOptions; }
 
 OptionParse parse_headless_option(std::string_view arg, HeadlessOptions& opts, std::string& problem) {
     std::string_view v;
-    if (value_of(arg, "--keys", v)) {
+    if (option_value(arg, "--keys", v)) {
         opts.keys = std::string(v);
-    } else if (value_of(arg, "--keys-file", v)) {
+    } else if (option_value(arg, "--keys-file", v)) {
         opts.keys_file = std::string(v);
-    } else if (value_of(arg, "--dump-screen", v)) {
+    } else if (option_value(arg, "--dump-screen", v)) {
         opts.dump_screen = std::string(v);
-    } else if (value_of(arg, "--dump-screen-attrs", v)) {
+    } else if (option_value(arg, "--dump-screen-attrs", v)) {
         opts.dump_screen_attrs = std::string(v);
-    } else if (value_of(arg, "--dump-screen-png", v)) {
+    } else if (option_value(arg, "--dump-screen-png", v)) {
         opts.dump_screen_png = std::string(v);
-    } else if (value_of(arg, "--printer", v)) {
+    } else if (option_value(arg, "--printer", v)) {
         if (v.empty() || v == "|") {
             problem = "--printer needs a FILE or |COMMAND";
             return OptionParse::Bad;
         }
         opts.printer = std::string(v);
-    } else if (value_of(arg, "--adapter", v)) {
+    } else if (option_value(arg, "--adapter", v)) {
         namespace lib = platform::graphics;
         if (v == "vga") opts.adapter = lib::Adapter::Vga;
         else if (v == "ega") opts.adapter = lib::Adapter::Ega;
@@ -97,13 +92,13 @@ OptionParse parse_headless_option(std::string_view arg, HeadlessOptions& opts, s
         opts.mouse = true;
     } else if (arg == "--no-mouse") {
         opts.mouse = false;
-    } else if (value_of(arg, "--clock", v)) {
+    } else if (option_value(arg, "--clock", v)) {
         if (v != "virtual" && v != "real") {
             problem = "--clock is virtual or real";
             return OptionParse::Bad;
         }
         opts.virtual_clock = v == "virtual";
-    } else if (value_of(arg, "--mirror", v)) {
+    } else if (option_value(arg, "--mirror", v)) {
         if (v != "on" && v != "off") {
             problem = "--mirror is on or off";
             return OptionParse::Bad;

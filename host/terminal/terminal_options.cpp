@@ -1,16 +1,12 @@
 #include "host/terminal/terminal_options.h"
 
+#include "host/option_parser.h"
+
 #include "host/terminal/terminal_front_end.h"
 #include "platform/video/screen_stdio.h"
 
 namespace vex::host {
 namespace {
-
-bool value_of(std::string_view arg, std::string_view name, std::string_view& value) {
-    if (arg.size() <= name.size() || arg.substr(0, name.size()) != name || arg[name.size()] != '=') return false;
-    value = arg.substr(name.size() + 1);
-    return true;
-}
 
 constexpr OptionSpec kTerminalOptions[] = {
     {"frontend", true, "=terminal",
@@ -25,7 +21,7 @@ constexpr OptionSpec kTerminalOptions[] = {
 
 OptionParse parse_terminal_option(std::string_view arg, TerminalOptions& opts, std::string& problem) {
     std::string_view v;
-    if (value_of(arg, "--blink", v)) {
+    if (option_value(arg, "--blink", v)) {
         if (v == "blink") opts.blink = BlinkMode::Blink;
         else if (v == "bright") opts.blink = BlinkMode::BrightBackground;
         else {

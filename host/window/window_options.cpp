@@ -1,13 +1,9 @@
 #include "host/window/window_options.h"
 
+#include "host/option_parser.h"
+
 namespace vex::host {
 namespace {
-
-bool value_of(std::string_view arg, std::string_view name, std::string_view& value) {
-    if (arg.size() <= name.size() || arg.substr(0, name.size()) != name || arg[name.size()] != '=') return false;
-    value = arg.substr(name.size() + 1);
-    return true;
-}
 
 constexpr int kMaxScale = 16;
 
@@ -28,14 +24,14 @@ constexpr OptionSpec kWindowOptions[] = {
 
 OptionParse parse_window_option(std::string_view arg, WindowOptions& opts, std::string& problem) {
     std::string_view v;
-    if (value_of(arg, "--aspect", v)) {
+    if (option_value(arg, "--aspect", v)) {
         if (v == "4:3") opts.aspect = Aspect::FourThree;
         else if (v == "square") opts.aspect = Aspect::Square;
         else {
             problem = "--aspect is 4:3 or square";
             return OptionParse::Bad;
         }
-    } else if (value_of(arg, "--scale", v)) {
+    } else if (option_value(arg, "--scale", v)) {
         if (v == "fit") {
             opts.fit = true;
             return OptionParse::Taken;
@@ -56,7 +52,7 @@ OptionParse parse_window_option(std::string_view arg, WindowOptions& opts, std::
         opts.fit = false;
     } else if (arg == "--fullscreen") {
         opts.fullscreen = true;
-    } else if (value_of(arg, "--filter", v)) {
+    } else if (option_value(arg, "--filter", v)) {
         if (v == "nearest") opts.filter = Filter::Nearest;
         else if (v == "linear") opts.filter = Filter::Linear;
         else {
