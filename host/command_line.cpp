@@ -2,11 +2,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <optional>
 
 #include "host/option_parser.h"
 #include "host/program_info.h"
+#include "host/whole_file.h"
 #include "host/window/window_machine.h"
 #include "tools/disasm/lister.h"
 
@@ -152,12 +152,13 @@ int run_action(const CommandLine& cl) {
     case Action::Version: std::printf("runvex %s\n", VEX_VERSION); return 0;
     default: break;
     }
-    std::ifstream in(*cl.program, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "runvex: cannot open %s\n", cl.program->c_str());
+    std::string problem;
+    const std::optional<std::string> read = read_whole_file(*cl.program, problem);
+    if (!read) {
+        std::fprintf(stderr, "runvex: cannot read %s: %s\n", cl.program->c_str(), problem.c_str());
         return 2;
     }
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string& bytes = *read;
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
     const std::string text = cl.action == Action::Info ? describe_program(data, bytes.size())
                                                        : disasm::list_program(data, bytes.size());

@@ -5,13 +5,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "host/headless/headless_front_end.h"
 #include "host/headless/key_script.h"
 #include "host/headless/screen_dump.h"
 #include "host/option_parser.h"
+#include "host/whole_file.h"
 #include "platform/video/display_picture.h"
 #include "platform/video/png_file.h"
 #include "platform/video/screen_stdio.h"
@@ -120,12 +119,12 @@ bool script_text(const HeadlessOptions& opts, std::optional<std::string>& script
     }
     script = opts.keys;
     if (opts.keys_file) {
-        std::ifstream in(*opts.keys_file, std::ios::binary);
-        if (!in) {
-            problem = "cannot read the key script " + *opts.keys_file;
+        std::string why;
+        script = read_whole_file(*opts.keys_file, why);
+        if (!script) {
+            problem = "cannot read the key script " + *opts.keys_file + ": " + why;
             return false;
         }
-        script = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     return true;
 }

@@ -85,7 +85,25 @@ TEST_F(ProgramInfo, NamesTheLauncherAndWhatTheImageHolds) {
 
     const ProcessResult missing = run_process(std::string(VEX_RUNVEX) + " --info " + shell_quote(dir_ + "/NONE"));
     EXPECT_NE(missing.exit_status, 0);
-    EXPECT_NE(missing.err.find("cannot open"), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("cannot read"), std::string::npos) << missing.err;
+}
+
+// A folder named where the tools read a whole file: a message and a failing
+// status, not an abort from a stream read.
+TEST_F(ProgramInfo, AFolderNamedAsAFileGetsAMessage) {
+    const std::string folder = shell_quote(dir_);
+    const std::string runvex = VEX_RUNVEX;
+    const std::string commands[] = {
+        runvex + " --info " + folder,
+        runvex + " --list " + folder,
+        runvex + " --frontend=headless --keys-file=" + folder + " " + folder,
+        std::string(VEX_VEXASM) + " " + folder + " -o " + shell_quote(dir_ + "/OUT"),
+    };
+    for (const std::string& command : commands) {
+        const ProcessResult r = run_process(command + " </dev/null");
+        EXPECT_TRUE(r.exit_status == 1 || r.exit_status == 2) << command << ": " << r.exit_status << " " << r.err;
+        EXPECT_NE(r.err.find("this is a folder"), std::string::npos) << command << ": " << r.err;
+    }
 }
 
 TEST_F(ProgramInfo, AFileWithTheDosLauncherInFrontRuns) {

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace vex::test {
@@ -38,9 +37,17 @@ std::string shell_quote(const std::string& s) {
     return q + "'";
 }
 
+// A read that fails part way (a /proc file of a process that has just ended
+// gives ESRCH) returns what was read: a stream iterator would throw instead.
 std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) return bytes;
+    char block[65536];
+    size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, in)) > 0) bytes.append(block, got);
+    std::fclose(in);
+    return bytes;
 }
 
 void write_file(const std::string& path, const std::string& bytes) {

@@ -4,10 +4,11 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <sstream>
+#include <optional>
 #include <string>
 
 #include "host/option_parser.h"
+#include "host/whole_file.h"
 #include "tools/vexasm/assembler.h"
 
 namespace {
@@ -69,16 +70,14 @@ int main(int argc, char** argv) {
     }
     if (output.empty()) return usage_problem("-o APP names the file to write");
     const std::string& input = parsed.positional[0];
-    std::ifstream in(input, std::ios::binary);
-    if (!in) {
-        std::cerr << input << ": cannot open\n";
+    const std::optional<std::string> text = vex::host::read_whole_file(input, problem);
+    if (!text) {
+        std::cerr << input << ": cannot read: " << problem << "\n";
         return 1;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     options.file_name = input;
     std::vector<vex::vexasm::Diagnostic> diagnostics;
-    const std::string bytes = vex::vexasm::assemble(text.str(), options, diagnostics);
+    const std::string bytes = vex::vexasm::assemble(*text, options, diagnostics);
     if (!diagnostics.empty()) {
         for (const auto& d : diagnostics) std::cerr << vex::vexasm::format_diagnostic(d) << "\n";
         return 1;
