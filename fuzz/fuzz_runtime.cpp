@@ -15,7 +15,8 @@ namespace {
 // An arbitrary program may delete, write or run whatever it names: its C:
 // is a scratch folder of its own, and it runs no host commands (each would
 // also be a fork and an exec, which made runs of shell statements hang the
-// fuzzer for minutes).
+// fuzzer for minutes). What it prints goes nowhere: the default printer file
+// in the current folder grew by megabytes over a campaign.
 void confine(vex::platform::Machine& machine) {
     static const std::string scratch = [] {
         char templ[] = "/tmp/vex-fuzz-runtime-XXXXXX";
@@ -27,6 +28,7 @@ void confine(vex::platform::Machine& machine) {
     options.no_shell = true;
     std::string problem;
     if (!machine.dos.configure(options, problem)) std::abort();
+    machine.printer.set_target("/dev/null");
 }
 
 }  // namespace
