@@ -3,6 +3,7 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 namespace vex::host {
@@ -15,8 +16,9 @@ std::vector<const OptionSpec*> unique_specs(const std::vector<OptionSpecs>& tabl
     std::vector<const OptionSpec*> specs;
     for (OptionSpecs table : tables) {
         for (const OptionSpec& spec : table) {
+            // Every start runs this over all the options: most names differ in their first letter.
             const bool seen = std::any_of(specs.begin(), specs.end(), [&](const OptionSpec* s) {
-                return std::string_view(s->name) == spec.name;
+                return s->name[0] == spec.name[0] && std::strcmp(s->name, spec.name) == 0;
             });
             if (!seen) specs.push_back(&spec);
         }

@@ -38,11 +38,12 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/images DESTINATION ${CMAKE_INSTALL_DO
 
 # The Debian package. It always installs under /usr, as Debian packages do;
 # the launcher looks for the runtime there too, whatever prefix it was built
-# for. dpkg-shlibdeps names the libraries the programs link against (libpng,
-# the C and C++ libraries) as dependencies. What the runtime loads itself
-# when a run wants it, shlibdeps cannot see, so it is named here: SDL2 for
-# an audio device or a window, and the ALSA library, opened before SDL so
-# that its messages about missing devices stay off the program's screen.
+# for. dpkg-shlibdeps names the libraries the programs link against (the C
+# and C++ libraries) as dependencies. What the runtime loads itself when a
+# run wants it, shlibdeps cannot see, so it is named here: libpng for a
+# picture of the screen, SDL2 for an audio device or a window, and the ALSA
+# library, opened before SDL so that its messages about missing devices stay
+# off the program's screen.
 set(VEX_PACKAGE_MAINTAINER "runvex maintainers <maintainers@runvex.invalid>"
     CACHE STRING "Maintainer named in the Debian package")
 set(CPACK_GENERATOR DEB)
@@ -59,7 +60,7 @@ vexasm assembles programs into applications that start by themselves.")
 set(CPACK_DEBIAN_PACKAGE_SECTION otherosfs)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, libasound2")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libpng16-16 (>= 1.6.2-1), libsdl2-2.0-0, libasound2")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "bash-completion")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

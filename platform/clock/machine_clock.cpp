@@ -5,14 +5,19 @@
 
 namespace vex::platform {
 
-MachineClock::MachineClock() : start_(std::chrono::steady_clock::now()) {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t t = std::chrono::system_clock::to_time_t(now);
+MachineClock::MachineClock()
+    : start_(std::chrono::steady_clock::now()), start_wall_(std::chrono::system_clock::now()) {}
+
+uint64_t MachineClock::start_of_day_ms() const {
+    if (start_of_day_known_) return start_of_day_ms_;
+    const std::time_t t = std::chrono::system_clock::to_time_t(start_wall_);
     std::tm local{};
     localtime_r(&t, &local);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(start_wall_.time_since_epoch()).count() % 1000;
     start_of_day_ms_ = (static_cast<uint64_t>(local.tm_hour) * 3600 + local.tm_min * 60 + local.tm_sec) * 1000 +
                        static_cast<uint64_t>(ms);
+    start_of_day_known_ = true;
+    return start_of_day_ms_;
 }
 
 void MachineClock::set_virtual(bool v) {
@@ -42,7 +47,7 @@ uint64_t MachineClock::ms_until_wake(uint64_t longest) const {
 
 uint64_t MachineClock::ms_since_midnight() const {
     if (virtual_) return virtual_ms_ % kMsPerDay;
-    return (start_of_day_ms_ + elapsed_ms()) % kMsPerDay;
+    return (start_of_day_ms() + elapsed_ms()) % kMsPerDay;
 }
 
 uint32_t MachineClock::ticks() const {

@@ -53,7 +53,13 @@ private:
     uint64_t virtual_ms_ = 0;
     uint64_t wake_ms_ = 0;
     std::chrono::steady_clock::time_point start_;
-    uint64_t start_of_day_ms_ = 0;  // local time of day at start (real clock)
+    std::chrono::system_clock::time_point start_wall_;
+    // Local time of day at start (real clock), worked out when first asked
+    // for: the time zone's file is read then, not by every run that never
+    // looks at the time.
+    mutable uint64_t start_of_day_ms_ = 0;
+    mutable bool start_of_day_known_ = false;
+    uint64_t start_of_day_ms() const;
 };
 
 }  // namespace vex::platform

@@ -1,5 +1,6 @@
 #include "platform/sound/band_limited_synth.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vex::platform {
@@ -61,6 +62,7 @@ void BandLimitedSynth::add_step(double time, float delta) {
     int phase = static_cast<int>((time - whole) * kPhases);
     if (phase >= kPhases) phase = kPhases - 1;
     const auto& taps = kernel()[phase];
+    if (ring_.empty()) ring_.assign(kRing, 0.0f);
     for (int i = 0; i < kTaps; ++i) {
         const int64_t at = first + i;
         // A step that comes late puts what belonged to samples already out
@@ -74,6 +76,13 @@ void BandLimitedSynth::add_step(double time, float delta) {
 }
 
 void BandLimitedSynth::emit(int64_t end, std::vector<float>& out) {
+    if (ring_.empty()) {
+        // No step drawn yet: nothing is on its way, each sample is the level.
+        level_ = exact_level_;
+        out.insert(out.end(), static_cast<size_t>(std::max<int64_t>(end - emitted_, 0)), static_cast<float>(level_));
+        emitted_ = std::max(emitted_, end);
+        return;
+    }
     while (emitted_ < end) {
         float& slot = ring_[static_cast<size_t>(emitted_ & (kRing - 1))];
         level_ += slot;

@@ -39,7 +39,9 @@ private:
     using Kernel = std::array<std::array<float, kTaps>, kPhases>;
     static const Kernel& kernel();
 
-    std::vector<float> ring_ = std::vector<float>(kRing, 0.0f);  // impulses by sample, mod kRing
+    // Impulses by sample, mod kRing; made with the first step, empty before
+    // (64 KB that a run without sound would otherwise zero at its start).
+    std::vector<float> ring_;
     int64_t emitted_ = 0;
     double level_ = 0;          // running sum of the impulses emitted
     double exact_level_ = 0;    // sum of every delta added

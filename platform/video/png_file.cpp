@@ -1,13 +1,13 @@
 #include "platform/video/png_file.h"
 
-#include <png.h>
-
 #include <array>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include "platform/video/png_library.h"
 
 namespace vex::platform {
 namespace {
@@ -94,36 +94,37 @@ void pack_row(const uint32_t* in, int width, const ColourIndex* colours, int dep
 
 // libpng reports errors by longjmp; nothing with a destructor may live
 // between the setjmp and the calls that can jump, so the buffers are made first.
-bool encode(std::FILE* file, const DisplayPicture& picture, const ColourIndex* colours, png_byte* row) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+bool encode(const PngLibrary& lib, std::FILE* file, const DisplayPicture& picture, const ColourIndex* colours,
+            png_byte* row) {
+    png_structp png = lib.create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) return false;
-    png_infop info = png_create_info_struct(png);
+    png_infop info = lib.create_info_struct(png);
     if (!info) {
-        png_destroy_write_struct(&png, nullptr);
+        lib.destroy_write_struct(&png, nullptr);
         return false;
     }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
+    if (setjmp(*lib.set_longjmp_fn(png, std::longjmp, sizeof(std::jmp_buf)))) {
+        lib.destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    lib.init_io(png, file);
     // A screen is rows of flat colour: the fastest compression without row
     // filters packs it about as small as the default does in a tenth of the
     // time (a screen of 100 000 lines: 10 ms instead of 100 ms).
-    png_set_compression_level(png, 1);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    lib.set_compression_level(png, 1);
+    lib.set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     const int depth = colours ? colours->depth() : 8;
-    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), depth,
+    lib.set_ihdr(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), depth,
                  colours ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (colours) png_set_PLTE(png, info, colours->palette(), static_cast<int>(colours->count()));
-    png_write_info(png, info);
+    if (colours) lib.set_plte(png, info, colours->palette(), static_cast<int>(colours->count()));
+    lib.write_info(png, info);
     for (int y = 0; y < picture.height; ++y) {
         pack_row(picture.pixels.data() + static_cast<size_t>(y) * picture.width, picture.width, colours, depth, row);
-        png_write_row(png, row);
+        lib.write_row(png, row);
     }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
+    lib.write_end(png, nullptr);
+    lib.destroy_write_struct(&png, &info);
     return true;
 }
 
@@ -133,6 +134,13 @@ bool write_picture_png(const DisplayPicture& picture, const std::string& path, s
     if (picture.width <= 0 || picture.height <= 0 ||
         picture.pixels.size() != static_cast<size_t>(picture.width) * picture.height) {
         problem = "no picture to write to " + path;
+        return false;
+    }
+    std::string why;
+    const PngLibrary* lib = png_library(why);
+    if (!lib) {
+        problem = "cannot write " + path + ": " + why;
+        errno = ELIBACC;
         return false;
     }
     ColourIndex colours;
@@ -147,7 +155,7 @@ bool write_picture_png(const DisplayPicture& picture, const std::string& path, s
         errno = error;
         return false;
     }
-    bool ok = encode(file, picture, paletted ? &colours : nullptr, row.data());
+    bool ok = encode(*lib, file, picture, paletted ? &colours : nullptr, row.data());
     if (std::fclose(file) != 0) ok = false;
     if (!ok) {
         problem = "cannot write " + path + ": the PNG could not be completed";

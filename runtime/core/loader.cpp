@@ -122,9 +122,9 @@ void size_arenas(Runtime& rt) {
     windows::windows_fresh_start(rt);
     rt.arrays.fill(ArrayDescriptor{});
     rt.array_base = 0;
-    rt.arena.assign(arena, 0);
+    rt.arena.reset(arena);
     rt.arena_top = 0;
-    rt.heap.assign(heap, 0);
+    rt.heap.reset(heap);
     rt.heap_texts.reset(heap);
     rt.heap_hint = 0;
 }
@@ -258,7 +258,7 @@ void load_program_bytes(Runtime& rt, const uint8_t* file, size_t size, LoadMode 
 
     const uint16_t code_size = in.field();
     const uint8_t* code = in.take(code_size);
-    std::fill(rt.code.begin(), rt.code.end(), 0);
+    rt.code.reset(Runtime::kCodeBufferSize);
     std::memcpy(rt.code.data(), code, code_size);
     rt.code_size = code_size;
     rt.pc = 0;
@@ -285,16 +285,21 @@ void load_from(Runtime& rt, int fd, LoadMode mode, const std::string& source) {
         loader_error(rt, 235, source,
                      "the file is too large to be a program (" + std::to_string(st.st_size) + " bytes; at most " +
                          std::to_string(kMaxFileSize) + ")");
-    auto bytes = std::make_shared<std::vector<uint8_t>>();
-    uint8_t buf[65536];
+    // Read straight into the vector, sized by the status and one byte more,
+    // so that the read which finds the end needs no room made for it.
+    auto bytes = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(st.st_size) + 1);
+    std::vector<uint8_t>& b = *bytes;
+    size_t used = 0;
     for (;;) {
-        const ssize_t r = ::read(fd, buf, sizeof buf);
+        if (used == b.size()) b.resize(2 * used);  // the file grew while it was read
+        const ssize_t r = ::read(fd, b.data() + used, b.size() - used);
         if (r < 0 && errno == EINTR) continue;
         if (r < 0) loader_error(rt, 235, source, "reading it failed");
         if (r == 0) break;
-        bytes->insert(bytes->end(), buf, buf + r);
-        if (bytes->size() > kMaxFileSize) loader_error(rt, 235, source, "the file grew too large while it was read");
+        used += static_cast<size_t>(r);
+        if (used > kMaxFileSize) loader_error(rt, 235, source, "the file grew too large while it was read");
     }
+    b.resize(used);
     rt.file_bytes = bytes;
     load_program_bytes(rt, bytes->data(), bytes->size(), mode, source);
 }

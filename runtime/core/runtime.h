@@ -17,6 +17,7 @@
 #include "runtime/core/heap_texts.h"
 #include "runtime/core/statement_layout.h"
 #include "runtime/core/threaded_code.h"
+#include "runtime/core/zeroed_bytes.h"
 #include "runtime/files/files_state.h"
 #include "runtime/sound/sound_state.h"
 #include "runtime/windows/windows_state.h"
@@ -101,7 +102,7 @@ struct Runtime {
     // Code: the image's code, two zero bytes, and a zero pad that covers every
     // 16-bit program counter plus the longest read a statement makes from it.
     static constexpr size_t kCodeBufferSize = 65536 + 1024;
-    std::vector<uint8_t> code = std::vector<uint8_t>(kCodeBufferSize, 0);
+    ZeroedBytes code{kCodeBufferSize};
     uint16_t code_size = 0;
     uint16_t pc = 0;
     uint16_t statement_pc = 0;  // offset of the opcode of the running statement
@@ -146,9 +147,9 @@ struct Runtime {
     std::array<double, 99> real_temps{};
     std::vector<uint8_t> string_temps = std::vector<uint8_t>(200 * 8, 0);
 
-    std::vector<uint8_t> arena;  // array arena
+    ZeroedBytes arena;  // array arena
     uint32_t arena_top = 0;
-    std::vector<uint8_t> heap;   // string heap of 8-byte blocks
+    ZeroedBytes heap;   // string heap of 8-byte blocks
     uint32_t heap_hint = 0;
     mutable HeapTexts heap_texts;         // copies of long strings' texts, beside the heap
     std::vector<uint8_t> palette_table;   // 256 x 4 bytes

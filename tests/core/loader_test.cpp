@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/image_builder.h"
 #include "runtime/core/loader.h"
 
@@ -48,6 +50,31 @@ TEST(Loader, ArenasAreSizedFromFreeMemory) {
         InProcessRun run{Image{}, "", c.free};
         EXPECT_EQ(run.rt.arena.size(), c.arena) << c.free;
         EXPECT_EQ(run.rt.heap.size(), c.heap) << c.free;
+    }
+}
+
+// The buffers are not cleared by writing them at the first load: a second
+// load into the same runtime, whether its arenas grow or keep their size,
+// must still find zeros past its code and in both arenas.
+TEST(Loader, ASecondLoadFindsZerosPastItsCodeAndInItsArenas) {
+    Image longer;
+    for (int i = 0; i < 3000; ++i) longer.code.op(0);
+    InProcessRun run{longer, "", 10000};
+    ASSERT_EQ(run.rt.code_size, 3000u);
+    for (const uint32_t free : {10000u, 600000u}) {
+        std::fill(run.rt.code.begin(), run.rt.code.end(), 0xAB);
+        std::fill(run.rt.arena.begin(), run.rt.arena.end(), 0xAB);
+        std::fill(run.rt.heap.begin(), run.rt.heap.end(), 0xAB);
+        run.machine.free_memory = free;
+        Image shorter;
+        shorter.code.op(0);
+        EXPECT_EQ(run_program_bytes(run.rt, shorter.bytes(), std::nullopt).exit_status, 0) << free;
+        ASSERT_EQ(run.rt.code_size, 1u);
+        EXPECT_EQ(run.rt.code.size(), Runtime::kCodeBufferSize);
+        EXPECT_EQ(std::count(run.rt.code.begin() + 1, run.rt.code.end(), 0), Runtime::kCodeBufferSize - 1) << free;
+        EXPECT_EQ(run.rt.arena.size(), free == 10000 ? 3500u : 65535u);
+        EXPECT_EQ(std::count(run.rt.arena.begin(), run.rt.arena.end(), 0), run.rt.arena.size()) << free;
+        EXPECT_EQ(std::count(run.rt.heap.begin(), run.rt.heap.end(), 0), run.rt.heap.size()) << free;
     }
 }
 
