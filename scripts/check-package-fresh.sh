@@ -59,6 +59,13 @@ in_root 'cd /tmp && (sleep 2; printf "Ada\r"; sleep 1; printf "3\r"; sleep 1) |
 in_root 'grep -aq "Hello, Ada" /tmp/typescript' ||
     { echo "check-package-fresh: the demo did not run on a terminal" >&2; exit 1; }
 
+# libpng is opened only when a run writes a picture of the screen, so only
+# such a run shows that the package's Depends bring it.
+echo "== a picture of the demo's screen, through libpng"
+in_root 'cd /tmp && printf "Ada\n3\n" | runvex --frontend=headless --dump-screen-png=/tmp/screen.png /tmp/DEMO.EXE >/dev/null'
+in_root '[ "$(head -c 4 /tmp/screen.png | tail -c 3)" = PNG ]' ||
+    { echo "check-package-fresh: the screen's picture was not written" >&2; exit 1; }
+
 # SDL is opened only when a run wants sound or a window, so only such a run
 # shows that the package's Depends bring the library under the name the
 # runtime opens. SDL's disk driver stands in for a sound card.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/graphics/graphics_library.h"
+#include "platform/math/host_math.h"
 
 namespace vex::platform::graphics {
 namespace {
@@ -148,8 +149,8 @@ void GraphicsLibrary::ellipse(int cx, int cy, int start, int end, int x_radius, 
     const int e = whole ? s + 360 : s + ((span % 360) + 360) % 360;
     const auto point_of = [&](int degrees, int& px, int& py) {
         const double r = degrees * kPi / 180.0;
-        px = cx + static_cast<int>(std::lround(static_cast<double>(a) * std::cos(r)));
-        py = cy - static_cast<int>(std::lround(static_cast<double>(b) * std::sin(r)));
+        px = cx + static_cast<int>(math::lround(static_cast<double>(a) * math::cos(r)));
+        py = cy - static_cast<int>(math::lround(static_cast<double>(b) * math::sin(r)));
     };
     arc_.x = cx;
     arc_.y = cy;
@@ -164,7 +165,7 @@ void GraphicsLibrary::ellipse(int cx, int cy, int start, int end, int x_radius, 
         if (!on_screen(px, py)) return;
         if (!whole) {
             // The point's angle on the ellipse as a circle stretched by the radii.
-            double t = std::atan2(static_cast<double>(-dy) * static_cast<double>(std::max<int64_t>(a, 1)),
+            double t = math::atan2(static_cast<double>(-dy) * static_cast<double>(std::max<int64_t>(a, 1)),
                                   static_cast<double>(dx) * static_cast<double>(std::max<int64_t>(b, 1))) * 180.0 / kPi;
             if (t < 0) t += 360.0;
             const bool in = (t >= s - slack && t <= e + slack) || (t + 360.0 >= s - slack && t + 360.0 <= e + slack) ||

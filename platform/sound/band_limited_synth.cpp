@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/math/host_math.h"
+
 namespace vex::platform {
 namespace {
 
@@ -26,7 +28,7 @@ double bessel_i0(double x) {
 double sinc(double x) {
     if (std::fabs(x) < 1e-12) return 1.0;
     const double px = M_PI * x;
-    return std::sin(px) / px;
+    return math::sin(px) / px;
 }
 
 }  // namespace
@@ -43,7 +45,7 @@ const BandLimitedSynth::Kernel& BandLimitedSynth::kernel() {
                 // Tap i lands on sample floor(t) - kHalfWidth + 1 + i.
                 const double x = (i - kHalfWidth + 1) - phase;
                 const double r = x / kHalfWidth;
-                const double w = std::fabs(r) >= 1.0 ? 0.0 : bessel_i0(kBeta * std::sqrt(1 - r * r)) / norm;
+                const double w = std::fabs(r) >= 1.0 ? 0.0 : bessel_i0(kBeta * math::sqrt(1 - r * r)) / norm;
                 taps[i] = 2 * kCutoff * sinc(2 * kCutoff * x) * w;
                 sum += taps[i];
             }
@@ -57,7 +59,7 @@ const BandLimitedSynth::Kernel& BandLimitedSynth::kernel() {
 
 void BandLimitedSynth::add_step(double time, float delta) {
     if (delta == 0.0f) return;
-    const double whole = std::floor(time);
+    const double whole = math::floor(time);
     const int64_t first = static_cast<int64_t>(whole) - kHalfWidth + 1;
     int phase = static_cast<int>((time - whole) * kPhases);
     if (phase >= kPhases) phase = kPhases - 1;

@@ -6,6 +6,7 @@
 
 #include "platform/sound/sdl_audio.h"
 #include "platform/sound/sound_format.h"
+#include "platform/math/host_math.h"
 
 namespace vex::platform {
 namespace {
@@ -44,7 +45,7 @@ void Sound::render_to(int64_t horizon) {
 void Sound::advance() {
     if (finished_) return;
     const uint64_t now_us = clock_.elapsed_us();
-    render_to(static_cast<int64_t>(std::floor(samples_at_us(now_us))));
+    render_to(static_cast<int64_t>(math::floor(samples_at_us(now_us))));
     if (device_live_ && (speaker_.sounding() || card_.sounding(now_us))) clock_.wake_by(now_us / 1000 + kFeedMs);
 }
 

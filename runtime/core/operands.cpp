@@ -12,6 +12,7 @@
 #include "runtime/core/variables.h"
 #include "runtime/core/expression_cache.h"
 #include "runtime/core/operators.h"
+#include "platform/math/host_math.h"
 
 namespace vex {
 namespace {
@@ -93,7 +94,7 @@ void apply_integer(Runtime& rt, uint8_t op, uint8_t result, int16_t a, int16_t b
         if (b == 0) divide_by_zero(rt, true, result);
         r = static_cast<int16_t>(a % b);
         break;
-    case kPow: r = real_to_int16(std::pow(static_cast<double>(a), static_cast<double>(b))); break;
+    case kPow: r = real_to_int16(platform::math::pow(static_cast<double>(a), static_cast<double>(b))); break;
     case kOr: r = static_cast<int16_t>(a | b); break;
     case kAnd: r = static_cast<int16_t>(a & b); break;
     default:
@@ -116,7 +117,7 @@ void apply_real(Runtime& rt, uint8_t op, uint8_t result, double a, double b, uin
         if (b == 0) divide_by_zero(rt, int_result, result);
         r = a / b;
         break;
-    case kPow: r = std::pow(a, b); break;
+    case kPow: r = platform::math::pow(a, b); break;
     case kIntDiv:
     case kMod:
     case kOr:

@@ -5,6 +5,7 @@
 
 #include "runtime/core/errors.h"
 #include "runtime/functions/function_args.h"
+#include "platform/math/host_math.h"
 
 namespace vex::functions {
 
@@ -44,9 +45,9 @@ double trig(Runtime& rt, const char* name) {
     return static_cast<float>(Fn(x));
 }
 
-double host_cos(double x) { return std::cos(x); }
-double host_sin(double x) { return std::sin(x); }
-double host_tan(double x) { return std::tan(x); }
+double host_cos(double x) { return platform::math::cos(x); }
+double host_sin(double x) { return platform::math::sin(x); }
+double host_tan(double x) { return platform::math::tan(x); }
 
 }  // namespace
 
@@ -64,7 +65,7 @@ double fn_tan(Runtime& rt, StrBuf*) { return trig<host_tan>(rt, "tan"); }
 
 double fn_atn(Runtime& rt, StrBuf*) {
     // The angle of the point (x, 1): the arctangent of x.
-    return static_cast<float>(std::atan2(next_real(rt), 1.0));
+    return static_cast<float>(platform::math::atan2(next_real(rt), 1.0));
 }
 
 double fn_zero(Runtime& rt, StrBuf*) {
@@ -78,7 +79,7 @@ double fn_sqr(Runtime& rt, StrBuf*) {
         math_error(rt, kMathDomain, "sqrt");
         return kNaN;
     }
-    return static_cast<float>(std::sqrt(x));
+    return static_cast<float>(platform::math::sqrt(x));
 }
 
 }  // namespace vex::functions

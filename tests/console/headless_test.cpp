@@ -148,16 +148,17 @@ TEST(HeadlessRun, PrinterOptionAndDefault) {
     EXPECT_EQ(read_file(f.dir + "/piped.txt"), "paper\r\n");
 }
 
-// A run loads the PNG library (and SDL) only when it wants them: the dynamic
-// loader's own account of what it loads (LD_DEBUG=libs) says which it did.
-TEST(HeadlessRun, ThePngLibraryIsLoadedOnlyByARunThatWritesAPicture) {
+// A run loads the PNG library, the C library's mathematics and SDL only
+// when it wants them: the dynamic loader's own account of what it loads
+// (LD_DEBUG=libs) says which it did.
+TEST(HeadlessRun, OptionalLibrariesAreLoadedOnlyByTheRunsThatUseThem) {
     Files f;
     const std::string exe = f.exe("    end\n");
     const std::string run = "LD_DEBUG=libs " + std::string(VEX_RUNVEX) + " --frontend=headless ";
     auto r = run_process(run + shell_quote(exe));
     EXPECT_EQ(r.exit_status, 0) << r.err;
     EXPECT_NE(r.err.find("libc.so.6"), std::string::npos) << r.err;
-    for (const char* library : {"libpng16.so", "libz.so", "libSDL2"}) {
+    for (const char* library : {"libpng16.so", "libz.so", "libm.so", "libSDL2"}) {
         EXPECT_EQ(r.err.find(library), std::string::npos) << library << " loaded by an empty run:\n" << r.err;
     }
     r = run_process(run + "--dump-screen-png=" + shell_quote(f.dir + "/s.png") + " " + shell_quote(exe));
