@@ -111,6 +111,11 @@ TEST_F(Installed, TheDebianPackageHoldsTheTreeAndRunsAnApplication) {
     for (const char* library : {"libc6", "libpng16-16", "libstdc++6", "libsdl2-2.0-0", "libasound2"}) {
         EXPECT_NE(std::find(needed.begin(), needed.end(), library), needed.end()) << depends;
     }
+    // Packed relocations need a loader the C library's symbols do not tell
+    // shlibdeps about: the version need itself must be depended on.
+    if (run_process("readelf -V " + shell_quote(VEX_RUNVEX) + " | grep -c GLIBC_ABI_DT_RELR").out != "0\n") {
+        EXPECT_NE(depends.find("libc6 (>= 2.36)"), std::string::npos) << depends;
+    }
     // Every library the runtime names, linked or loaded by itself at run time,
     // comes from a package the Debian package depends on.
     const std::string sonames =
