@@ -13,7 +13,8 @@ uint64_t MachineClock::start_of_day_ms() const {
     const std::time_t t = std::chrono::system_clock::to_time_t(start_wall_);
     std::tm local{};
     localtime_r(&t, &local);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(start_wall_.time_since_epoch()).count() % 1000;
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(start_wall_.time_since_epoch()).count() % 1000;
     start_of_day_ms_ = (static_cast<uint64_t>(local.tm_hour) * 3600 + local.tm_min * 60 + local.tm_sec) * 1000 +
                        static_cast<uint64_t>(ms);
     start_of_day_known_ = true;

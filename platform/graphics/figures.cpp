@@ -166,7 +166,8 @@ void GraphicsLibrary::ellipse(int cx, int cy, int start, int end, int x_radius, 
         if (!whole) {
             // The point's angle on the ellipse as a circle stretched by the radii.
             double t = math::atan2(static_cast<double>(-dy) * static_cast<double>(std::max<int64_t>(a, 1)),
-                                  static_cast<double>(dx) * static_cast<double>(std::max<int64_t>(b, 1))) * 180.0 / kPi;
+                                   static_cast<double>(dx) * static_cast<double>(std::max<int64_t>(b, 1))) *
+                       180.0 / kPi;
             if (t < 0) t += 360.0;
             const bool in = (t >= s - slack && t <= e + slack) || (t + 360.0 >= s - slack && t + 360.0 <= e + slack) ||
                             (t - 360.0 >= s - slack && t - 360.0 <= e + slack);

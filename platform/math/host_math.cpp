@@ -32,7 +32,8 @@ Functions load() {
     void* lib = ::dlopen("libm.so.6", RTLD_NOW | RTLD_LOCAL);
     if (!lib) {
         const char* why = ::dlerror();
-        std::fprintf(stderr, "runvex: the C library's mathematics cannot be loaded (%s)\n", why ? why : "unknown reason");
+        std::fprintf(stderr, "runvex: the C library's mathematics cannot be loaded (%s)\n",
+                     why ? why : "unknown reason");
         std::abort();
     }
     Functions f;

@@ -23,8 +23,10 @@ long lround(double x);
 // infinities and NaN come back as they are. Here rather than from libm, as
 // the sound's clock calls it at every poll of every run.
 inline double floor(double x) {
-    if (!(std::fabs(x) < 0x1p52)) return x;  // already whole, or not a number
-    const double t = static_cast<double>(static_cast<int64_t>(x));  // toward zero
+    // From 2^52 on every double is whole; a NaN fails the test too.
+    if (!(std::fabs(x) < 0x1p52)) return x;
+    // Toward zero, then one down for a negative number with a fraction.
+    const double t = static_cast<double>(static_cast<int64_t>(x));
     return t > x ? t - 1.0 : std::copysign(t, x);
 }
 

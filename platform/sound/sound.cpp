@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/math/host_math.h"
 #include "platform/sound/sdl_audio.h"
 #include "platform/sound/sound_format.h"
-#include "platform/math/host_math.h"
 
 namespace vex::platform {
 namespace {

@@ -12,6 +12,8 @@
 #include "runtime/core/variables.h"
 #include "runtime/core/expression_cache.h"
 #include "runtime/core/operators.h"
+
+// The C library's pow, opened at its first use.
 #include "platform/math/host_math.h"
 
 namespace vex {

@@ -149,7 +149,7 @@ struct Runtime {
 
     ZeroedBytes arena;  // array arena
     uint32_t arena_top = 0;
-    ZeroedBytes heap;   // string heap of 8-byte blocks
+    ZeroedBytes heap;  // string heap of 8-byte blocks
     uint32_t heap_hint = 0;
     mutable HeapTexts heap_texts;         // copies of long strings' texts, beside the heap
     std::vector<uint8_t> palette_table;   // 256 x 4 bytes

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/math/host_math.h"
 #include "runtime/core/errors.h"
 #include "runtime/functions/function_args.h"
-#include "platform/math/host_math.h"
 
 namespace vex::functions {
 
