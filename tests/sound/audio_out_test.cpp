@@ -258,7 +258,7 @@ TEST_F(AudioOut, TheHostDeviceHearsTheMachineThroughSdl) {
     const double tone_s = static_cast<double>(spans[0].end - spans[0].begin) / 44100;
     EXPECT_NEAR(tone_s, 18.5 * 65536 / 1193181.0, 0.06);
     const int64_t middle = (spans[0].begin + spans[0].end) / 2;
-    EXPECT_NEAR(crossing_frequency(w.samples, middle - 6000, middle + 6000), 440.13, 0.5);
+    EXPECT_NEAR(median_period_frequency(w.samples, middle - 6000, middle + 6000), 440.13, 0.5);
     EXPECT_NEAR(static_cast<double>(spans[1].end - spans[1].begin) / 44100, 0.3, 0.03);
     EXPECT_GT(tone_amplitude(w.samples, spans[1].begin + 500, spans[1].end - 500, 1000), 5000);
 }
