@@ -285,6 +285,24 @@ TEST(ToneInAKeyWait, EndsOnTimeWhileTheProgramWaitsForAKey) {
     EXPECT_NEAR(static_cast<double>(spans[0].end), static_cast<double>(sample_at_ms(ms_of_tick(10) + 1)), 45);
 }
 
+TEST(ToneInAKeyWait, EndsOnItsTickWhenTheHostRunsTheMachineLate) {
+    // The run is stopped from 0.2 s to 0.8 s, past the tone's end: on the
+    // machine's clock the tone still lasts its nine to ten ticks.
+    const std::string dir = make_temp_dir();
+    const std::string exe = assemble_to(dir, "WAIT.EXE", ".string a\n    tone #440, #9\n    input s:a\n    end\n");
+    const auto run = run_process("cd " + shell_quote(dir) + " && { " +
+                                 runvex("--keys='{Wait 1500}x{Enter}' --audio-out=out.wav", exe) +
+                                 " & pid=$!; sleep 0.2; kill -STOP $pid; sleep 0.6; kill -CONT $pid; wait $pid; }");
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    const WavFile w = read_wav16(dir + "/out.wav");
+    ASSERT_TRUE(w.ok) << w.problem;
+    const auto spans = sounding_spans(w.samples);
+    ASSERT_EQ(spans.size(), 1u);
+    const double seconds = static_cast<double>(spans[0].end - spans[0].begin) / 44100;
+    EXPECT_GE(seconds, seconds_of_tick(9) - 0.01);
+    EXPECT_LE(seconds, seconds_of_tick(10) + 0.01);
+}
+
 TEST(ToneInAKeyWait, EndsOnTimeWhileTheProgramPollsTheKeyFunction) {
     // A loop of key-function polls reaches a statement poll only every few
     // thousand statements: the polls themselves end the tone.
