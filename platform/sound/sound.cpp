@@ -23,7 +23,7 @@ void Sound::render_to(int64_t horizon) {
     if (speaker_due_us_) {
         const double due = std::max(samples_at_us(*speaker_due_us_), static_cast<double>(horizon_));
         if (due < static_cast<double>(horizon)) {
-            render_sources_to(static_cast<int64_t>(std::floor(due)));
+            render_sources_to(static_cast<int64_t>(math::floor(due)));
             speaker_.off(due, synth_);
             speaker_due_us_.reset();
         }
