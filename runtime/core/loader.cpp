@@ -125,6 +125,7 @@ void size_arenas(Runtime& rt) {
     rt.arena.reset(arena);
     rt.arena_top = 0;
     rt.heap.reset(heap);
+    ++rt.heap_writes;
     rt.heap_texts.reset(heap);
     rt.heap_hint = 0;
 }
