@@ -132,7 +132,7 @@ HeapRun run_for_heap(const std::string& source, bool general_path) {
     HeapRun run;
     run.result = run_program_bytes(rt, read_file(exe), std::nullopt);
     run.output = static_cast<platform::MemoryStdio&>(*machine.stdio).output;
-    run.heap = rt.heap;
+    run.heap.assign(rt.heap.begin(), rt.heap.end());
     run.strings = rt.strings;
     run.temps = rt.string_temps;
     run.hint = rt.heap_hint;
