@@ -19,6 +19,18 @@ constexpr uint64_t kFeedMs = 10;
 }  // namespace
 
 void Sound::render_to(int64_t horizon) {
+    if (speaker_due_us_) {
+        const double due = std::max(samples_at_us(*speaker_due_us_), static_cast<double>(horizon_));
+        if (due < static_cast<double>(horizon)) {
+            render_sources_to(static_cast<int64_t>(std::floor(due)));
+            speaker_.off(due, synth_);
+            speaker_due_us_.reset();
+        }
+    }
+    render_sources_to(horizon);
+}
+
+void Sound::render_sources_to(int64_t horizon) {
     // Nobody listens and nothing sounds: time just moves on.
     if (sinks_.empty() && !speaker_.sounding() && !card_.sounding(clock_.elapsed_us()) && horizon > horizon_) {
         synth_.skip_to(horizon - BandLimitedSynth::kHalfWidth);
@@ -60,12 +72,14 @@ void Sound::speaker_on(uint32_t divisor) {
     if (finished_) return;
     first_sound();
     advance();
+    speaker_due_us_.reset();
     speaker_.on(samples_at_us(clock_.elapsed_us()), divisor, synth_);
 }
 
 void Sound::speaker_off() {
     if (finished_) return;
     advance();
+    speaker_due_us_.reset();
     speaker_.off(samples_at_us(clock_.elapsed_us()), synth_);
 }
 

@@ -29,6 +29,11 @@ public:
     // The speaker: timer channel 2 at `divisor` with the gate open, or closed.
     void speaker_on(uint32_t divisor);
     void speaker_off();
+    // The moment (us of the run) the speaker closes by itself, as a tone's
+    // end is known when it starts: rendering closes it on that sample even
+    // when the host runs the machine late. Cleared by speaker_on and
+    // speaker_off.
+    void speaker_off_due(uint64_t at_us) { speaker_due_us_ = at_us; }
     bool speaker_sounding() const { return speaker_.sounding(); }
     uint32_t speaker_divisor() const { return speaker_.divisor(); }
 
@@ -61,6 +66,7 @@ public:
 
 private:
     void render_to(int64_t horizon);
+    void render_sources_to(int64_t horizon);
     void first_sound();
 
     MachineClock& clock_;
@@ -71,6 +77,7 @@ private:
     std::vector<float> mixed_;
     std::vector<int16_t> pcm_;
     int64_t horizon_ = 0;  // sources drawn up to here (output samples)
+    std::optional<uint64_t> speaker_due_us_;
     bool device_wanted_ = false;
     bool device_live_ = false;
     bool finished_ = false;

@@ -125,6 +125,7 @@ void size_arenas(Runtime& rt) {
     rt.arena.assign(arena, 0);
     rt.arena_top = 0;
     rt.heap.assign(heap, 0);
+    ++rt.heap_writes;
     rt.heap_texts.reset(heap);
     rt.heap_hint = 0;
 }

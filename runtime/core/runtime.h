@@ -147,6 +147,7 @@ struct Runtime {
     uint32_t arena_top = 0;
     std::vector<uint8_t> heap;   // string heap of 8-byte blocks
     uint32_t heap_hint = 0;
+    uint64_t heap_writes = 0;             // counts changes to the heap's blocks, so a layout learnt once can be trusted
     mutable HeapTexts heap_texts;         // copies of long strings' texts, beside the heap
     std::vector<uint8_t> palette_table;   // 256 x 4 bytes
     console::ConsoleState console;        // print position, text area, printer, cursor, mouse, display

@@ -73,6 +73,7 @@ inline void release_blocks(Runtime& rt, uint32_t block, uint32_t len) {
 }
 
 inline void release_chain(Runtime& rt, uint32_t block, uint32_t len) {
+    ++rt.heap_writes;
     if (block < rt.heap_hint) rt.heap_hint = block;
     if (rt.heap_texts.live) [[unlikely]] {
         release_kept_blocks(rt, block, len);
@@ -96,6 +97,7 @@ inline uint32_t next_free(const uint8_t* heap, uint32_t block, uint32_t last) {
 // Each block is written once the next one is found.
 void allocate(Runtime& rt, uint8_t* desc, int64_t previous, const uint8_t* text, uint32_t len,
               HeapFullCodes codes, uint32_t search_from) {
+    ++rt.heap_writes;
     const int64_t usable_last = last_usable(rt);
     if (usable_last < 0) runtime_error(rt, codes.search);
     const uint32_t last = static_cast<uint32_t>(usable_last);
@@ -384,6 +386,7 @@ void append_to_temporary(Runtime& rt, uint8_t* desc, const uint8_t* text, uint32
     // This block may lie in another chain too (chains cross where a stale
     // descriptor's blocks were taken again): its characters and link change.
     rt.heap_texts.touch(last);
+    ++rt.heap_writes;
     std::memcpy(&rt.heap[last * 8 + 2 + used], text, fill);
     set_length(desc, total);
     if (fill == len) return;
@@ -435,6 +438,91 @@ void replace_substring(Runtime& rt, const uint8_t* source, uint32_t source_len) 
     }
     if (element) assign_string_element(rt, element_at, text.data(), text.len);
     else assign_string_var(rt, target.kind, target.index, text.data(), text.len);
+}
+
+namespace {
+
+inline uint32_t blocks_for(uint32_t len) { return (len + 5) / 6; }
+
+// The chain of `count` blocks from `first` is whole and ascending, and every
+// block from `from` to its end that is not its own is taken: released and
+// taken again from `from` on, it would get the same blocks. Gives its last.
+bool packed_chain(const uint8_t* heap, uint32_t limit, uint32_t first, uint32_t count, uint32_t from, uint32_t& last) {
+    uint32_t block = first;
+    for (uint32_t i = 1;; ++i) {
+        if (block > limit) return false;
+        for (; from < block; ++from) {
+            if (link_at(heap + size_t{from} * 8) == kFree) return false;
+        }
+        from = block + 1;
+        const uint32_t link = link_at(heap + size_t{block} * 8);
+        if (i == count) {
+            last = block;
+            return link == kLast;
+        }
+        if (link == kFree || link == kLast || link <= block) return false;
+        block = link;
+    }
+}
+
+}  // namespace
+
+bool append_layout(const Runtime& rt, const uint8_t* var, const uint8_t* temp, uint32_t& var_last,
+                   uint32_t& temp_last) {
+    const uint32_t var_len = descriptor_length(var), temp_len = descriptor_length(temp);
+    if (var_len <= 3 || var_len > kReadCap || temp_len < var_len || blocks_for(temp_len) != blocks_for(var_len))
+        return false;
+    const int64_t limit = last_usable(rt);
+    if (limit < 0) return false;
+    const uint8_t* heap = rt.heap.data();
+    const uint32_t temp_first = first_block(temp), var_first = first_block(var);
+    if (!packed_chain(heap, static_cast<uint32_t>(limit), temp_first, blocks_for(temp_len),
+                      std::min(rt.heap_hint, temp_first), temp_last))
+        return false;
+    if (!packed_chain(heap, static_cast<uint32_t>(limit), var_first, blocks_for(var_len),
+                      std::min(temp_last + 1, var_first), var_last))
+        return false;
+    if (rt.heap_hint != var_last + 1) return false;
+    StrBuf a, b;
+    walk_chain(rt, var, false, 0, var_len, var_len, a.reserve(var_len));
+    walk_chain(rt, temp, false, 0, var_len, var_len, b.reserve(var_len));
+    return std::memcmp(a.data(), b.data(), var_len) == 0;
+}
+
+bool append_in_place(Runtime& rt, uint8_t* desc, uint32_t& last, uint32_t at, const uint8_t* text, uint32_t len) {
+    const int64_t usable_last = last_usable(rt);
+    if (usable_last < 0) return false;
+    const uint32_t limit = static_cast<uint32_t>(usable_last);
+    uint8_t* heap = rt.heap.data();
+    const uint32_t used = at - (blocks_for(at) - 1) * 6;
+    const uint32_t fill = std::min(6 - used, len);
+    uint32_t rest = len - fill;
+    // The new blocks are found before anything is written.
+    uint32_t block = last;
+    for (uint32_t n = blocks_for(rest); n > 0; --n) {
+        block = next_free(heap, block + 1, limit);
+        if (block > limit) return false;
+    }
+    rt.heap_texts.touch(last);
+    ++rt.heap_writes;
+    std::memcpy(heap + size_t{last} * 8 + 2 + used, text, fill);
+    text += fill;
+    while (rest > 0) {
+        const uint32_t next = next_free(heap, last + 1, limit);
+        const uint16_t link = __builtin_bswap16(static_cast<uint16_t>(next));
+        std::memcpy(heap + size_t{last} * 8, &link, 2);
+        uint8_t* b = heap + size_t{next} * 8;
+        b[0] = 0xFF;
+        b[1] = 0xFF;
+        const uint32_t n = std::min<uint32_t>(rest, 6);
+        std::memcpy(b + 2, text, n);
+        text += n;
+        rest -= n;
+        last = next;
+    }
+    set_length(desc, at + len);
+    rt.heap_hint = last + 1;
+    return true;
 }
 
 }  // namespace vex

@@ -62,6 +62,24 @@ void build_concatenation(Runtime& rt, uint16_t k, const uint8_t* left, uint32_t 
 // Releases a descriptor's blocks and empties it.
 void release_descriptor(Runtime& rt, uint8_t* desc, bool by_length);
 
+// Whether a string variable and the temporary it was last built in lie so
+// that building the variable again from itself plus more characters, the
+// general way, would leave both chains in the blocks they hold and only add
+// to their ends: the variable's text (4 to 2048 characters) begins the
+// temporary's, in as many blocks; both chains whole, ascending, and with every
+// other block in their stretch taken, from where the next allocations start
+// their search; and the hint just past the variable's chain. Gives the last
+// block of each chain.
+bool append_layout(const Runtime& rt, const uint8_t* var, const uint8_t* temp, uint32_t& var_last, uint32_t& temp_last);
+
+// Writes `len` characters at character `at` of the long string in `desc`
+// (its chain as many blocks as `at` characters take, the last `last`) and
+// takes new blocks after `last` as the allocation rule takes them; the
+// length becomes at + len and the hint the block after the chain. False,
+// with nothing changed, when the heap has no room for them: the general
+// path then fails as it fails.
+bool append_in_place(Runtime& rt, uint8_t* desc, uint32_t& last, uint32_t at, const uint8_t* text, uint32_t len);
+
 // Substring replacement (assignment to function 104): reads target, start and count.
 void replace_substring(Runtime& rt, const uint8_t* source, uint32_t len);
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runtime/core/expression_cache.h"
+#include "runtime/core/string_append.h"
 
 namespace vex {
 
@@ -44,6 +45,7 @@ struct ThreadedCode {
     std::vector<const ThreadedInsn*> by_offset;
     std::deque<std::vector<ThreadedInsn>> statements;  // never move once made
     std::deque<double> function_values;                // where function instructions leave their values
+    std::deque<StringAppend> appends;                  // the string building statements' plans
     ThreadedInsn outside;                              // a statement beyond the table, made again at each visit
     uint32_t generation = 0;                           // the code generation (expressions.generation) they belong to
     uint64_t translated = 0;                           // statements translated, for tests and measurements

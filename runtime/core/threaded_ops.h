@@ -40,6 +40,7 @@ inline constexpr int kRealTypedKinds = 6;
 // the function itself; FnLen, FnAsc: of a string variable; FnFix: of a
 // resolved number), and a string assignment from a built-in (StoreStrFn;
 // StoreLeft, StoreMid: of a string variable, counts resolved numbers).
+// AppendStr: a string variable built from itself and more strings (string_append.h).
 #define VEX_THREADED_OPS(X)                                                                              \
     X(Handler) X(Continue) X(Jump) X(Branch) X(LoopStep) X(Call) X(CallDirect) X(Return)                        \
     X(IAdd) X(ISub) X(IMul) X(IDiv) X(IMod) X(IOr) X(IAnd) X(ILt) X(IEq) X(IGt) X(IGe) X(ILe) X(INe)     \
@@ -50,8 +51,8 @@ inline constexpr int kRealTypedKinds = 6;
     X(RAdd) X(RSub) X(RMul) X(RDiv) X(RAddI) X(RSubI) X(RMulI) X(RDivI) X(RRecord)                      \
     VEX_REAL_TYPED_OPS(X, RAdd) VEX_REAL_TYPED_OPS(X, RSub) VEX_REAL_TYPED_OPS(X, RMul)                  \
     X(LoadI) X(LoadR) X(StoreI) X(StoreR) X(MoveI) X(MoveR) X(CopyI16) X(MoveDF) X(MoveDL) X(MoveAF) X(MoveAL)   \
-    X(RAddLEToL) X(RAddLIToL) X(RAddAFToF) X(RMulAddFToF)                                                            \
-    X(FnNumber) X(FnLen) X(FnAsc) X(FnFix) X(StoreStrFn) X(StoreLeft) X(StoreMid)
+    X(RAddLEToL) X(RAddLIToL) X(RAddAFToF) X(RMulAddFToF)                                                \
+    X(FnNumber) X(FnLen) X(FnAsc) X(FnFix) X(StoreStrFn) X(StoreLeft) X(StoreMid) X(AppendStr)
 
 enum ThreadedOp : uint16_t {
 #define VEX_THREADED_ENUM(name) kT##name,

@@ -579,6 +579,12 @@ dispatch:
         store_part<true>(rt, *ip);
         CONTINUE_AT(ip->target);
     }
+    CASE(AppendStr) {
+        run_string_append(rt, *static_cast<StringAppend*>(ip->out));
+        if (rt.stop || rt.leave_run || rt.expressions.generation != generation) [[unlikely]]
+            return;
+        CONTINUE_AT(rt.pc);
+    }
 #ifndef VEX_THREADED_GOTO
 default: return;
 }
@@ -607,6 +613,7 @@ void run_threaded(Runtime& rt) {
         tc.by_offset.assign(rt.expressions.by_offset.size(), nullptr);
         tc.statements.clear();
         tc.function_values.clear();
+        tc.appends.clear();
         tc.generation = rt.expressions.generation;
     }
     const ThreadedInsn* ip = rt.pc < tc.by_offset.size() ? tc.by_offset[rt.pc] : nullptr;

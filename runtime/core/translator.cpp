@@ -370,7 +370,88 @@ private:
         return plain_element(rt_, o);
     }
 
+    // `s = s + a + b`: each record adds a plain string (a constant, another
+    // global string variable, a built-in string function of plain operands
+    // other than s and the temporaries) into the same temporary, the first to
+    // a copy of global string variable s, the others to the temporary; then
+    // s takes the temporary. Anything else runs the general way.
+    bool string_append() {
+        const DecodedBlock* decoded = decoded_block(rt_, statement_ + 1u);
+        if (!decoded || decoded == ExpressionCache::kUndecodable) return false;
+        const std::vector<DecodedRecord>& records = decoded->records;
+        // The numeric records before the string ones, as any block's.
+        size_t first = 0;
+        for (; first < records.size() && !is_string_record(records[first]); ++first) {}
+        if (first == records.size()) return false;
+        const size_t emitted = code_.size();
+        const auto give_up = [&] {
+            code_.resize(emitted);
+            return false;
+        };
+        for (size_t i = 0; i < first; ++i) {
+            if (!records[i].from_code) {
+                record(records[i]);
+                continue;
+            }
+            const auto with_values = function_record(records[i]);
+            if (!with_values) return give_up();
+            record(*with_values);
+        }
+        StringAppend plan;
+        const Operand string = operand_at(records[first].operands_pc);
+        if (string.kind != kStringVar || string.index >= rt_.string_capacity) return give_up();
+        plan.variable = string.index;
+        const uint8_t temp = records[first].result;
+        if (temp >= 200) return give_up();
+        plan.temp = temp;
+        for (size_t i = first; i < records.size(); ++i) {
+            const DecodedRecord& r = records[i];
+            const Operand left = operand_at(r.operands_pc);
+            const bool left_ok = i == first ? left.kind == kStringVar && left.index == plan.variable
+                                            : left.kind == kStringTemp && left.index == temp;
+            if (r.op != 43 || r.mode == 1 || r.result != temp || !left_ok) return give_up();
+            const size_t at = r.operands_pc + 3u;
+            const Operand piece = operand_at(at);
+            size_t end = at + 3;
+            if (piece.kind == kFunction) {
+                const auto fn_end = plain_function(at, 's');
+                if (!fn_end) return give_up();
+                for (size_t arg = at + 3; arg < *fn_end; arg += 3) {
+                    const Operand a = operand_at(arg);
+                    if (a.kind == kStringTemp || a.kind == kStringVarF ||
+                        (a.kind == kStringVar && a.index == plan.variable))
+                        return give_up();
+                    if (a.kind == kStringVar) plan.variables.push_back(a.index);
+                }
+                end = *fn_end;
+            } else if (piece.kind == kStringVar && piece.index != plan.variable) {
+                plan.variables.push_back(piece.index);
+            } else if (piece.kind != kStringConst) {
+                return give_up();
+            }
+            if (end != r.end_pc || !fits(end)) return give_up();
+            plan.pieces.push_back({r.operands_pc, static_cast<uint16_t>(at), static_cast<uint16_t>(end), r.mode});
+        }
+        const size_t result_at = decoded->result_pc;
+        if (!fits(result_at + 8)) return give_up();
+        const Operand result = operand_at(result_at);
+        const Operand dest = operand_at(result_at + 5);
+        if (result.kind != kStringTemp || result.index != temp || rt_.code[result_at + 3] != 0xFF ||
+            rt_.code[result_at + 4] != kExprEnd || dest.kind != kStringVar || dest.index != plan.variable)
+            return give_up();
+        plan.next = static_cast<uint16_t>(result_at + 8);
+        ThreadedInsn& insn = emit(kTAppendStr);
+        insn.out = &rt_.threaded.appends.emplace_back(std::move(plan));
+        return true;
+    }
+
+    // A record the general path runs as a string record (its left operand a string).
+    bool is_string_record(const DecodedRecord& r) const {
+        return r.mode != 1 && is_string_operand(operand_at(r.operands_pc));
+    }
+
     bool assignment() {
+        if (string_append()) return true;
         const auto source_at = block(statement_ + 1u);
         if (!source_at || !fits(*source_at + 3)) return false;
         if (rt_.code[*source_at] == kFunction && is_string_function_code(word_at(rt_, *source_at + 1)))

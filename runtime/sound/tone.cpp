@@ -66,8 +66,13 @@ void stmt_tone(Runtime& rt) {
         rt.machine.sound.speaker_on(platform::PcSpeaker::divisor_for(static_cast<uint32_t>(frequency)));
     }
     q.remaining = duration;
-    // The wait ends on time even when the machine idles meanwhile.
-    if (duration > 0) rt.machine.clock.wake_by(ms_of_tone_end(rt.machine.clock, q.start_tick, duration));
+    if (duration > 0) {
+        const uint64_t end_ms = ms_of_tone_end(rt.machine.clock, q.start_tick, duration);
+        // The wait ends on time even when the machine idles meanwhile, and the
+        // sound ends on its tick even when the host wakes the machine late.
+        rt.machine.clock.wake_by(end_ms);
+        if (frequency > kLowestTone) rt.machine.sound.speaker_off_due(end_ms * 1000);
+    }
 }
 
 void sound_shutdown(Runtime& rt) {

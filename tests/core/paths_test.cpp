@@ -15,6 +15,7 @@
 #include "platform/machine.h"
 #include "runtime/core/entry.h"
 #include "runtime/core/runtime.h"
+#include "runtime/core/string_append.h"
 #include "runtime/core/threaded_ops.h"
 
 #include "support/test_support.h"
@@ -124,6 +125,72 @@ TEST(TranslatedCode, RunsTheBenchmarksHotStatementsTyped) {
         const std::set<uint16_t> ops = translated_ops(c.workload);
         for (const uint16_t op : c.ops) EXPECT_TRUE(ops.count(op)) << c.workload << ": instruction " << op;
     }
+}
+
+// What a run leaves of the string heap: every block, the hint and every
+// string variable's and temporary's descriptor, beside how the run ended.
+struct HeapRun {
+    RunResult result;
+    std::string output;
+    std::vector<uint8_t> heap, strings, temps;
+    uint32_t hint = 0;
+    bool appends = false;        // a string building statement became its instruction
+    bool learnt_layout = false;  // and one of them knew its chains' layout at the end
+};
+
+HeapRun run_for_heap(const std::string& source, bool general_path) {
+    const std::string exe = make_temp_dir() + "/p.exe";
+    const auto assembled = run_process(std::string(VEX_VEXASM) + " " + shell_quote(source) + " -o " + shell_quote(exe));
+    EXPECT_EQ(assembled.exit_status, 0) << assembled.err;
+    platform::Machine machine;
+    machine.stdio = std::make_unique<platform::MemoryStdio>();
+    RunOptions options;
+    options.general_path = general_path;
+    Runtime rt(machine, options);
+    HeapRun run;
+    run.result = run_program_bytes(rt, read_file(exe), std::nullopt);
+    run.output = static_cast<platform::MemoryStdio&>(*machine.stdio).output;
+    run.heap = rt.heap;
+    run.strings = rt.strings;
+    run.temps = rt.string_temps;
+    run.hint = rt.heap_hint;
+    for (const auto& statement : rt.threaded.statements) {
+        for (const ThreadedInsn& insn : statement) run.appends |= insn.op == kTAppendStr;
+    }
+    for (const StringAppend& plan : rt.threaded.appends) run.learnt_layout |= plan.known;
+    return run;
+}
+
+// A string variable built from itself writes at the ends of its chains
+// instead of copying them, and must leave the heap byte for byte as the
+// general path's copies do: in holes, at the heap's end and at the errors
+// of a full heap, at the length limit, with other strings changed between.
+TEST(TranslatedCode, BuildsStringsInTheHeapAsTheGeneralPathDoes) {
+    const std::string dir = std::string(VEX_SOURCE_DIR) + "/";
+    const struct {
+        const char* program;
+        uint16_t error;
+    } cases[] = {
+        {"tests/programs/paths/string_build.vas", 0},
+        {"tests/programs/paths/string_build_cut.vas", 0},
+        {"tests/programs/paths/string_build_full.vas", 244},
+        {"tests/programs/paths/string_build_full_pieces.vas", 243},
+        {"bench/programs/w3.vas", 0},
+    };
+    for (const auto& c : cases) {
+        const HeapRun translated = run_for_heap(dir + c.program, false);
+        const HeapRun general = run_for_heap(dir + c.program, true);
+        EXPECT_EQ(translated.result.error_code, c.error) << c.program;
+        EXPECT_EQ(general.result.error_code, c.error) << c.program;
+        EXPECT_EQ(translated.output, general.output) << c.program;
+        EXPECT_TRUE(translated.heap == general.heap) << c.program << ": the heap's blocks differ";
+        EXPECT_TRUE(translated.strings == general.strings) << c.program << ": a string variable differs";
+        EXPECT_TRUE(translated.temps == general.temps) << c.program << ": a temporary differs";
+        EXPECT_EQ(translated.hint, general.hint) << c.program;
+        EXPECT_TRUE(translated.appends) << c.program << ": the building statements run by their handler";
+    }
+    // The benchmark's ten builds end with the layout known: they ran in place.
+    EXPECT_TRUE(run_for_heap(dir + "bench/programs/w3.vas", false).learnt_layout);
 }
 
 }  // namespace

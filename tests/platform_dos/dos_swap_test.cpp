@@ -59,8 +59,10 @@ struct SwapFixture : ::testing::TestWithParam<BeneathMode> {
     }
 
     // Runs `work` (given its round) while another thread keeps exchanging the
-    // subfolder with the link, for a bounded time.
-    void race(const std::function<void(int)>& work) {
+    // subfolder with the link, for 400 ms and then until `enough` says the work
+    // met the real folder often enough (at most 10 s): on a busy host the
+    // swapper may be preempted while the link is in place for the whole 400 ms.
+    void race(const std::function<void(int)>& work, const std::function<bool()>& enough) {
         std::atomic<bool> stop{false};
         std::atomic<long> swaps{0};
         std::thread swapper([&] {
@@ -69,8 +71,13 @@ struct SwapFixture : ::testing::TestWithParam<BeneathMode> {
                 if (renameat2(AT_FDCWD, sub.c_str(), AT_FDCWD, evil.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
             }
         });
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
-        for (int round = 0; std::chrono::steady_clock::now() < deadline; ++round) work(round);
+        const auto start = std::chrono::steady_clock::now();
+        const auto busy = [&] {
+            const auto now = std::chrono::steady_clock::now();
+            return now < start + std::chrono::milliseconds(400) ||
+                   (now < start + std::chrono::seconds(10) && !enough());
+        };
+        for (int round = 0; busy(); ++round) work(round);
         stop = true;
         swapper.join();
         EXPECT_GT(swaps.load(), 10);
@@ -85,55 +92,62 @@ struct SwapFixture : ::testing::TestWithParam<BeneathMode> {
 
 TEST_P(SwapFixture, OpenReadWriteCreateKeepToTheDrive) {
     int inside_reads = 0;
-    race([&](int round) {
-        int h = -1;
-        // The exact host spelling and another case take different ways to the entry.
-        const char* name = round % 2 ? "sub\\a.txt" : "SUB\\A.TXT";
-        if (dos.open(name, kOpenRead, 0x40, h) == DosError::kNone) {
-            uint8_t buf[6];
-            uint32_t got = 0;
-            dos.files.read(h, buf, sizeof buf, got);
-            dos.files.close(h);
-            EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), got), "inside");
-            ++inside_reads;
-        }
-        if (dos.open(name, kOpenWrite, 0x40, h) == DosError::kNone) {
-            dos.files.write(h, reinterpret_cast<const uint8_t*>("inside"), 6);
-            dos.files.close(h);
-        }
-        const std::string made = "SUB\\NEW" + std::to_string(round % kNames) + ".TXT";
-        if (dos.open(made, kOpenWrite | kOpenCreate, 0x40, h) == DosError::kNone) dos.files.close(h);
-        UniqueFd fd;
-        if (dos.open_for_reading(name, fd) == DosError::kNone) {
-            char buf[6];
-            EXPECT_EQ(std::string(buf, static_cast<size_t>(std::max<ssize_t>(0, read(fd.get(), buf, 6)))), "inside");
-        }
-    });
+    race(
+        [&](int round) {
+            int h = -1;
+            // The exact host spelling and another case take different ways to the entry.
+            const char* name = round % 2 ? "sub\\a.txt" : "SUB\\A.TXT";
+            if (dos.open(name, kOpenRead, 0x40, h) == DosError::kNone) {
+                uint8_t buf[6];
+                uint32_t got = 0;
+                dos.files.read(h, buf, sizeof buf, got);
+                dos.files.close(h);
+                EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), got), "inside");
+                ++inside_reads;
+            }
+            if (dos.open(name, kOpenWrite, 0x40, h) == DosError::kNone) {
+                dos.files.write(h, reinterpret_cast<const uint8_t*>("inside"), 6);
+                dos.files.close(h);
+            }
+            const std::string made = "SUB\\NEW" + std::to_string(round % kNames) + ".TXT";
+            if (dos.open(made, kOpenWrite | kOpenCreate, 0x40, h) == DosError::kNone) dos.files.close(h);
+            UniqueFd fd;
+            if (dos.open_for_reading(name, fd) == DosError::kNone) {
+                char buf[6];
+                EXPECT_EQ(std::string(buf, static_cast<size_t>(std::max<ssize_t>(0, read(fd.get(), buf, 6)))),
+                          "inside");
+            }
+        },
+        [&] { return inside_reads > 0; });
     EXPECT_GT(inside_reads, 0);
 }
 
 TEST_P(SwapFixture, DeleteAndFoldersKeepToTheDrive) {
     int deleted = 0;
-    race([&](int round) {
-        const std::string n = std::to_string(round % kNames);
-        if (dos.delete_file("SUB\\DEL" + n + ".TXT") == DosError::kNone) ++deleted;
-        dos.remove_directory("sub\\rd" + n);
-        dos.make_directory("SUB\\MD" + n);
-    });
+    race(
+        [&](int round) {
+            const std::string n = std::to_string(round % kNames);
+            if (dos.delete_file("SUB\\DEL" + n + ".TXT") == DosError::kNone) ++deleted;
+            dos.remove_directory("sub\\rd" + n);
+            dos.make_directory("SUB\\MD" + n);
+        },
+        [&] { return deleted > 0; });
     EXPECT_GT(deleted, 0);
 }
 
 TEST_P(SwapFixture, SearchListsOnlyTheDrive) {
     int listed = 0;
-    race([&](int) {
-        FindState state;
-        FoundEntry e;
-        for (DosError r = dos.find_first("SUB\\*.*", 0x10, state, e); r == DosError::kNone;
-             r = dos.find_next(state, e)) {
-            EXPECT_NE(e.name, "OUTSIDE.ONL");
-            ++listed;
-        }
-    });
+    race(
+        [&](int) {
+            FindState state;
+            FoundEntry e;
+            for (DosError r = dos.find_first("SUB\\*.*", 0x10, state, e); r == DosError::kNone;
+                 r = dos.find_next(state, e)) {
+                EXPECT_NE(e.name, "OUTSIDE.ONL");
+                ++listed;
+            }
+        },
+        [&] { return listed > 0; });
     EXPECT_GT(listed, 0);
 }
 
@@ -141,15 +155,18 @@ TEST_P(SwapFixture, CommandRunsOnlyInTheDrive) {
     ASSERT_EQ(dos.change_directory("SUB"), DosError::kNone);
     int ran = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-    race([&](int) {
-        if (std::chrono::steady_clock::now() > deadline) return;  // each command is a fork: fewer rounds
-        std::string shown;
-        if (dos.run_command(
-                "cat marker", [&](std::string_view s) { shown.append(s); }, nullptr)) {
-            EXPECT_EQ(shown, "inside\r\n");
-            ++ran;
-        }
-    });
+    race(
+        [&](int) {
+            // Each command is a fork: fewer rounds once one has run.
+            if (ran > 0 && std::chrono::steady_clock::now() > deadline) return;
+            std::string shown;
+            if (dos.run_command(
+                    "cat marker", [&](std::string_view s) { shown.append(s); }, nullptr)) {
+                EXPECT_EQ(shown, "inside\r\n");
+                ++ran;
+            }
+        },
+        [&] { return ran > 0; });
     EXPECT_GT(ran, 0);
 }
 

@@ -20,26 +20,41 @@ std::vector<Span> sounding_spans(const std::vector<int16_t>& s, int threshold, i
     return spans;
 }
 
-double crossing_frequency(const std::vector<int16_t>& s, int64_t begin, int64_t end, double rate) {
-    // A crossing counts only after the wave was clearly below zero, so the
-    // ripple of an edge's first moment is not taken for a period.
+namespace {
+
+// The rising zero crossings between `begin` and `end`, interpolated between
+// samples. A crossing counts only after the wave was clearly below zero, so
+// the ripple of an edge's first moment is not taken for a period.
+std::vector<double> rising_crossings(const std::vector<int16_t>& s, int64_t begin, int64_t end) {
     constexpr int kHysteresis = 500;
-    double first = -1, last = -1;
-    int crossings = 0;
+    std::vector<double> at;
     bool armed = false;
     for (int64_t i = begin + 1; i < end; ++i) {
         const double a = s[static_cast<size_t>(i - 1)], b = s[static_cast<size_t>(i)];
         if (b < -kHysteresis) armed = true;
         if (armed && a < 0 && b >= 0) {
-            const double at = static_cast<double>(i - 1) + (-a) / (b - a);
-            if (first < 0) first = at;
-            last = at;
-            ++crossings;
+            at.push_back(static_cast<double>(i - 1) + (-a) / (b - a));
             armed = false;
         }
     }
-    if (crossings < 2) return 0;
-    return (crossings - 1) * rate / (last - first);
+    return at;
+}
+
+}  // namespace
+
+double crossing_frequency(const std::vector<int16_t>& s, int64_t begin, int64_t end, double rate) {
+    const std::vector<double> at = rising_crossings(s, begin, end);
+    if (at.size() < 2) return 0;
+    return static_cast<double>(at.size() - 1) * rate / (at.back() - at.front());
+}
+
+double median_period_frequency(const std::vector<int16_t>& s, int64_t begin, int64_t end, double rate) {
+    const std::vector<double> at = rising_crossings(s, begin, end);
+    if (at.size() < 2) return 0;
+    std::vector<double> periods;
+    for (size_t i = 1; i < at.size(); ++i) periods.push_back(at[i] - at[i - 1]);
+    std::nth_element(periods.begin(), periods.begin() + static_cast<std::ptrdiff_t>(periods.size() / 2), periods.end());
+    return rate / periods[periods.size() / 2];
 }
 
 double tone_amplitude(const std::vector<int16_t>& s, int64_t begin, int64_t end, double hz, double rate) {

@@ -21,6 +21,11 @@ std::vector<Span> sounding_spans(const std::vector<int16_t>& s, int threshold = 
 // (interpolated between samples), at `rate` samples a second.
 double crossing_frequency(const std::vector<int16_t>& s, int64_t begin, int64_t end, double rate = 44100);
 
+// Frequency from the median length of the periods between those crossings:
+// a device that skips or repeats a few samples when the host is busy breaks
+// one period, not the measure.
+double median_period_frequency(const std::vector<int16_t>& s, int64_t begin, int64_t end, double rate = 44100);
+
 // Amplitude of the component at `hz` in [begin, end) (Goertzel, Hann window),
 // in the sample's own units (a sine of amplitude A gives about A).
 double tone_amplitude(const std::vector<int16_t>& s, int64_t begin, int64_t end, double hz, double rate = 44100);

@@ -258,7 +258,7 @@ TEST_F(AudioOut, TheHostDeviceHearsTheMachineThroughSdl) {
     const double tone_s = static_cast<double>(spans[0].end - spans[0].begin) / 44100;
     EXPECT_NEAR(tone_s, 18.5 * 65536 / 1193181.0, 0.06);
     const int64_t middle = (spans[0].begin + spans[0].end) / 2;
-    EXPECT_NEAR(crossing_frequency(w.samples, middle - 6000, middle + 6000), 440.13, 0.5);
+    EXPECT_NEAR(median_period_frequency(w.samples, middle - 6000, middle + 6000), 440.13, 0.5);
     EXPECT_NEAR(static_cast<double>(spans[1].end - spans[1].begin) / 44100, 0.3, 0.03);
     EXPECT_GT(tone_amplitude(w.samples, spans[1].begin + 500, spans[1].end - 500, 1000), 5000);
 }
@@ -283,6 +283,24 @@ TEST(ToneInAKeyWait, EndsOnTimeWhileTheProgramWaitsForAKey) {
     ASSERT_EQ(spans.size(), 1u);
     // Stopped at the key wait's first poll after tick 9 (each poll moves the virtual clock 1 ms).
     EXPECT_NEAR(static_cast<double>(spans[0].end), static_cast<double>(sample_at_ms(ms_of_tick(10) + 1)), 45);
+}
+
+TEST(ToneInAKeyWait, EndsOnItsTickWhenTheHostRunsTheMachineLate) {
+    // The run is stopped from 0.2 s to 0.8 s, past the tone's end: on the
+    // machine's clock the tone still lasts its nine to ten ticks.
+    const std::string dir = make_temp_dir();
+    const std::string exe = assemble_to(dir, "WAIT.EXE", ".string a\n    tone #440, #9\n    input s:a\n    end\n");
+    const auto run = run_process("cd " + shell_quote(dir) + " && { " +
+                                 runvex("--keys='{Wait 1500}x{Enter}' --audio-out=out.wav", exe) +
+                                 " & pid=$!; sleep 0.2; kill -STOP $pid; sleep 0.6; kill -CONT $pid; wait $pid; }");
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    const WavFile w = read_wav16(dir + "/out.wav");
+    ASSERT_TRUE(w.ok) << w.problem;
+    const auto spans = sounding_spans(w.samples);
+    ASSERT_EQ(spans.size(), 1u);
+    const double seconds = static_cast<double>(spans[0].end - spans[0].begin) / 44100;
+    EXPECT_GE(seconds, seconds_of_tick(9) - 0.01);
+    EXPECT_LE(seconds, seconds_of_tick(10) + 0.01);
 }
 
 TEST(ToneInAKeyWait, EndsOnTimeWhileTheProgramPollsTheKeyFunction) {

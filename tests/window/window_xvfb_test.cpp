@@ -608,9 +608,20 @@ TEST_F(WindowTest, KeysTheWindowKeepsNeverReachTheProgram) {
     const std::string expected = read_file(dir_ + "/headless.txt");
     const std::string keys = " 1  97\n 1  130\n 2  0  59\n 1  130\n 1  98\n\n";
     ASSERT_EQ(expected.substr(0, keys.size()), keys);
+    // Fullscreen is the window manager's to grant, as on a desktop.
+    ASSERT_TRUE(installed("openbox")) << "openbox is not installed (scripts/install-deps.sh installs it)";
+    Child wm(display_->env() + "openbox", dir_ + "/wm.out", dir_ + "/wm.err");
+    ASSERT_TRUE(display_->wait_for_window_manager(kStartSeconds)) << read_file(dir_ + "/wm.err");
     unsigned long w = 0;
     auto child = start(exe, "--dump-screen=" + dir_ + "/window.txt", w);
-    display_->xdotool("key --delay 100 a alt+F12 ctrl+shift+v alt+Return alt+Return eacute F1 eacute b ctrl+q");
+    // The rest of the keys wait until the window is back from fullscreen:
+    // keys typed while it is being put back would reach no window.
+    display_->xdotool("key --delay 100 a alt+F12 ctrl+shift+v alt+Return");
+    EXPECT_TRUE(picture_becomes(w, [](const Picture& p) { return p.width == kScreenWidth; })) << last_size_;
+    display_->xdotool("key alt+Return");
+    EXPECT_TRUE(picture_becomes(w, [](const Picture& p) { return p.width < kScreenWidth && p.width > 0; }))
+        << last_size_;
+    display_->xdotool("key --delay 100 eacute F1 eacute b ctrl+q");
     EXPECT_EQ(child->wait(kEndSeconds), 0) << read_file(dir_ + "/window.err");
     EXPECT_EQ(read_file(dir_ + "/window.txt"), expected);
     EXPECT_TRUE(std::filesystem::exists(dir_ + "/runvex-1.png"));
