@@ -29,8 +29,29 @@ struct CallPlan {
     uint16_t body = 0;             // after the parameter list
     uint8_t count = 0;
     bool all_direct = false;  // every argument direct: the call and return copy entries only
+    // Direct, and no string or array locals: the return has nothing to release.
+    bool plain_return = false;
     LocalCounts locals;
     Argument args[kMaxArgs];
+    // The direct call's copies, worked out once: each argument's entry into
+    // its local, in order; at the return each variable among the arguments
+    // gets its local back, in order (a variable passed twice keeps the last).
+    // Both lists end at the end of their arrays, so that a switch on the
+    // count can run them in order without a loop.
+    struct Copy {
+        int16_t* entry;
+        uint16_t local;
+    };
+    uint8_t copy_backs = 0;
+    // The highest table bases the callee's locals fit above, from the table
+    // sizes of the code's load (a new load makes new plans); the direct
+    // call is not taken when a table is smaller than its locals.
+    bool direct_entry = false;
+    uint32_t int_limit = 0, long_limit = 0, real_limit = 0, string_limit = 0, array_limit = 0;
+    Copy copy_in[kMaxArgs];
+    Copy copy_back[kMaxArgs];
+    const Copy* copies_in() const { return copy_in + kMaxArgs - count; }
+    const Copy* copies_back() const { return copy_back + kMaxArgs - copy_backs; }
 };
 
 using CallPlans = PlanTable<CallPlan>;

@@ -35,12 +35,6 @@ struct CallPlan;
 // call statement enters it.
 const CallPlan* call_plan(Runtime& rt, uint16_t statement);
 void enter_planned_call(Runtime& rt, const CallPlan& plan);
-// The call and the return of a plan whose arguments are all 16-bit entries
-// (all_direct), as enter_planned_call and the return statement make them;
-// false, with nothing changed, where those would do more (an error, string
-// or array locals, arrays made inside) and must run instead.
-bool enter_direct_call(Runtime& rt, const CallPlan& plan);
-bool return_direct_call(Runtime& rt);
 void stmt_procedure_return(Runtime&);
 void stmt_end_function(Runtime&);
 

@@ -214,16 +214,16 @@ void load_program_bytes(Runtime& rt, const uint8_t* file, size_t size, LoadMode 
     FrameRecord& main = rt.frames[0];
     const uint32_t ints = in.field();
     size_variable_table(rt.ints, ints + 1 + kSlack, rt.header.shared_ints, mode);
-    main.ints = static_cast<uint16_t>(ints + 1);
+    main.own.ints = static_cast<uint16_t>(ints + 1);
     if (fresh) rt.palette_table.assign(256 * 4, 0);
 
     const uint32_t longs = in.field();
     size_variable_table(rt.longs, longs + 1 + kSlack, rt.header.shared_longs, mode);
-    main.longs = static_cast<uint16_t>(longs + 1);
+    main.own.longs = static_cast<uint16_t>(longs + 1);
 
     const uint32_t reals = in.field();
     size_variable_table(rt.reals, reals + 1 + kSlack, rt.header.shared_reals + 1u, mode);
-    main.reals = static_cast<uint16_t>(reals + 1);
+    main.own.reals = static_cast<uint16_t>(reals + 1);
 
     in.field();  // reserved
 
@@ -240,9 +240,9 @@ void load_program_bytes(Runtime& rt, const uint8_t* file, size_t size, LoadMode 
         for (uint32_t s = rt.header.shared_strings; s < capacity; ++s) std::memset(&rt.strings[s * 6], 0, 6);
     }
     rt.string_capacity = capacity;
-    main.strings = static_cast<uint16_t>(strings + 1);
+    main.own.strings = static_cast<uint16_t>(strings + 1);
 
-    main.arrays = in.field();
+    main.own.arrays = in.field();
 
     read_constants(rt, in);
 

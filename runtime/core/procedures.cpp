@@ -4,12 +4,13 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/core/core_statements.h"
 #include "runtime/core/call_plan.h"
+#include "runtime/core/core_statements.h"
+#include "runtime/core/direct_calls.h"
 #include "runtime/core/dispatcher.h"
-#include "runtime/core/fast_operand_values.h"
 #include "runtime/core/error_table.h"
 #include "runtime/core/errors.h"
+#include "runtime/core/fast_operand_values.h"
 #include "runtime/core/function_call.h"
 #include "runtime/core/operands.h"
 #include "runtime/core/strings.h"
@@ -34,8 +35,8 @@ void set_bases(Runtime& rt, const Bases& b) {
 }
 // The caller's bases seen from a level whose caller's counts are in `rec`.
 Bases caller_bases(const Runtime& rt, const FrameRecord& rec) {
-    return {rt.int_base - rec.ints, rt.long_base - rec.longs, rt.real_base - rec.reals,
-            rt.string_base - rec.strings, rt.array_base - rec.arrays};
+    return {rt.int_base - rec.own.ints, rt.long_base - rec.own.longs, rt.real_base - rec.own.reals,
+            rt.string_base - rec.own.strings, rt.array_base - rec.own.arrays};
 }
 
 inline uint16_t code_word(const Runtime& rt, uint32_t at) {
@@ -95,20 +96,14 @@ void enter_frame(Runtime& rt, uint16_t entry, const LocalCounts& locals) {
     if (d >= 49) runtime_error(rt, 530);
     FrameRecord& rec = rt.frames[d];
     const Bases caller = bases_of(rt);
-    const Bases callee{caller.ints + rec.ints, caller.longs + rec.longs, caller.reals + rec.reals,
-                       caller.strings + rec.strings, caller.arrays + rec.arrays};
+    const Bases callee{caller.ints + rec.own.ints, caller.longs + rec.own.longs, caller.reals + rec.own.reals,
+                       caller.strings + rec.own.strings, caller.arrays + rec.own.arrays};
 
-    rec.callee_ints = locals.ints;
-    rec.callee_arrays = locals.arrays;
-    rec.callee_strings = locals.strings;
-    rec.callee_longs = locals.longs;
-    rec.callee_reals = locals.reals;
-    if (callee.ints + rec.callee_ints > rt.ints.size() || callee.reals + rec.callee_reals > rt.reals.size()) {
+    if (callee.ints + locals.ints > rt.ints.size() || callee.reals + locals.reals > rt.reals.size()) {
         runtime_error(rt, 530);
     }
-    if (callee.longs + rec.callee_longs > rt.longs.size() ||
-        callee.strings + rec.callee_strings > rt.string_capacity ||
-        callee.arrays + rec.callee_arrays > rt.arrays.size()) {
+    if (callee.longs + locals.longs > rt.longs.size() || callee.strings + locals.strings > rt.string_capacity ||
+        callee.arrays + locals.arrays > rt.arrays.size()) {
         runtime_error(rt, kErrLocalsBeyondSlack, "the procedure's long, string or array locals do not fit");
     }
     set_bases(rt, callee);
@@ -121,12 +116,7 @@ void enter_frame(Runtime& rt, uint16_t entry, const LocalCounts& locals) {
 
     rec.arena_top = rt.arena_top;
     rt.depth = static_cast<uint16_t>(d + 1);
-    FrameRecord& next = rt.frames[d + 1];
-    next.ints = rec.callee_ints;
-    next.arrays = rec.callee_arrays;
-    next.strings = rec.callee_strings;
-    next.reals = rec.callee_reals;
-    next.longs = rec.callee_longs;
+    rt.frames[d + 1].own = locals;
     rec.params_offset = static_cast<uint16_t>(entry + 17u);
     rec.args_offset = rt.pc;
     rec.plan = nullptr;
@@ -206,6 +196,28 @@ bool make_call_plan(Runtime& rt, uint16_t statement, CallPlan& plan) {
     plan.continue_offset = static_cast<uint16_t>(pc);
     plan.body = static_cast<uint16_t>(entry + 18u + 3u * args);
     plan.all_direct = std::all_of(plan.args, plan.args + args, [](const CallPlan::Argument& a) { return a.direct; });
+    if (plan.all_direct) {
+        plan.plain_return = plan.locals.arrays == 0 && plan.locals.strings == 0;
+        CallPlan::Copy back[CallPlan::kMaxArgs];
+        for (unsigned i = 0; i < args; ++i) {
+            const CallPlan::Argument& a = plan.args[i];
+            int16_t* entry = static_cast<int16_t*>(const_cast<void*>(a.value.p));
+            plan.copy_in[CallPlan::kMaxArgs - args + i] = {entry, a.param_index};
+            // A constant gets nothing back.
+            if (a.value.kind == kIntVar) back[plan.copy_backs++] = {entry, a.param_index};
+        }
+        std::copy(back, back + plan.copy_backs, plan.copy_back + CallPlan::kMaxArgs - plan.copy_backs);
+        const LocalCounts& n = plan.locals;
+        plan.direct_entry = n.ints <= rt.ints.size() && n.longs <= rt.longs.size() && n.reals <= rt.reals.size() &&
+                            n.strings <= rt.string_capacity && n.arrays <= rt.arrays.size();
+        if (plan.direct_entry) {
+            plan.int_limit = static_cast<uint32_t>(rt.ints.size() - n.ints);
+            plan.long_limit = static_cast<uint32_t>(rt.longs.size() - n.longs);
+            plan.real_limit = static_cast<uint32_t>(rt.reals.size() - n.reals);
+            plan.string_limit = rt.string_capacity - n.strings;
+            plan.array_limit = static_cast<uint32_t>(rt.arrays.size() - n.arrays);
+        }
+    }
     return true;
 }
 
@@ -226,9 +238,8 @@ void run_call_plan(Runtime& rt, const CallPlan& plan) {
         FrameRecord& rec = rt.frames[rt.depth - 1];
         rec.plan = &plan;
         int16_t* locals = rt.ints.data() + rt.int_base;
-        for (unsigned i = 0; i < plan.count; ++i) {
-            locals[plan.args[i].param_index] = *static_cast<const int16_t*>(plan.args[i].value.p);
-        }
+        const CallPlan::Copy* copies = plan.copies_in();
+        for (unsigned i = 0; i < plan.count; ++i) locals[copies[i].local] = *copies[i].entry;
         rec.continue_offset = plan.continue_offset;
         rt.pc = plan.body;
         return;
@@ -283,24 +294,25 @@ void return_planned(Runtime& rt, const FrameRecord& rec, const Bases& callee, co
     rt.pc = plan.continue_offset;
 }
 
-void release_locals(Runtime& rt, const FrameRecord& rec) {
-    if (rec.callee_arrays == 0 && rec.callee_strings == 0) return;
-    for (uint32_t a = rt.array_base; a < rt.array_base + rec.callee_arrays && a < rt.arrays.size(); ++a) {
+void release_locals(Runtime& rt, const LocalCounts& callee) {
+    if (callee.arrays == 0 && callee.strings == 0) return;
+    for (uint32_t a = rt.array_base; a < rt.array_base + callee.arrays && a < rt.arrays.size(); ++a) {
         ArrayDescriptor& d = rt.arrays[a];
         if (d.type != kStringElem && d.type != kStringElemF) continue;
         for (uint32_t e = d.start + 3u * d.dims; e + 6 <= d.end && e + 6 <= rt.arena.size(); e += 6) {
             release_descriptor(rt, &rt.arena[e], true);
         }
     }
-    for (uint32_t s = rt.string_base; s < rt.string_base + rec.callee_strings && s < rt.string_capacity; ++s) {
+    for (uint32_t s = rt.string_base; s < rt.string_base + callee.strings && s < rt.string_capacity; ++s) {
         uint8_t* desc = &rt.strings[s * 6];
         if (descriptor_length(desc) != 0) release_descriptor(rt, desc, false);
     }
 }
 
-// Steps 3 to 5 of a return, with the callee's bases in force.
+// Steps 3 to 5 of a return, with the callee's bases in force; `rec` is the
+// caller's record, the one after it the callee's.
 void finish_return(Runtime& rt, const FrameRecord& rec, const Bases& caller) {
-    release_locals(rt, rec);
+    release_locals(rt, (&rec + 1)->own);
     if (rt.arena_top != rec.arena_top) {
         if (rt.arena_top > rec.arena_top && rt.arena_top <= rt.arena.size()) {
             std::memset(&rt.arena[rec.arena_top], 0, rt.arena_top - rec.arena_top);
@@ -320,10 +332,8 @@ void do_return(Runtime& rt, bool function_call) {
     if (rec.plan && rec.plan->all_direct) {
         const CallPlan& plan = *rec.plan;
         const int16_t* locals = rt.ints.data() + callee.ints;
-        for (unsigned i = 0; i < plan.count; ++i) {
-            const CallPlan::Argument& a = plan.args[i];
-            if (a.value.kind == kIntVar) *static_cast<int16_t*>(const_cast<void*>(a.value.p)) = locals[a.param_index];
-        }
+        const CallPlan::Copy* copies = plan.copies_back();
+        for (unsigned i = 0; i < plan.copy_backs; ++i) *copies[i].entry = locals[copies[i].local];
         rt.pc = plan.continue_offset;
         finish_return(rt, rec, caller);
         return;
@@ -389,78 +399,6 @@ const CallPlan* call_plan(Runtime& rt, uint16_t statement) {
 }
 
 void enter_planned_call(Runtime& rt, const CallPlan& plan) { run_call_plan(rt, plan); }
-
-bool enter_direct_call(Runtime& rt, const CallPlan& plan) {
-    const uint32_t d = rt.depth;
-    if (d >= 49) return false;
-    FrameRecord& rec = rt.frames[d];
-    // Read once: the stores into 16-bit locals below may alias any 16-bit field.
-    const LocalCounts n = plan.locals;
-    const unsigned count = plan.count;
-    const uint32_t ints = rt.int_base + rec.ints, longs = rt.long_base + rec.longs;
-    const uint32_t reals = rt.real_base + rec.reals, strings = rt.string_base + rec.strings;
-    const uint32_t arrays = rt.array_base + rec.arrays;
-    if (ints + n.ints > rt.ints.size() || reals + n.reals > rt.reals.size() || longs + n.longs > rt.longs.size() ||
-        strings + n.strings > rt.string_capacity || arrays + n.arrays > rt.arrays.size()) {
-        return false;
-    }
-    rec.callee_ints = n.ints;
-    rec.callee_arrays = n.arrays;
-    rec.callee_strings = n.strings;
-    rec.callee_longs = n.longs;
-    rec.callee_reals = n.reals;
-    rec.arena_top = rt.arena_top;
-    rec.params_offset = static_cast<uint16_t>(plan.entry + 17u);
-    rec.args_offset = plan.args_offset;
-    rec.continue_offset = plan.continue_offset;
-    rec.plan = &plan;
-    FrameRecord& next = rt.frames[d + 1];
-    next.ints = n.ints;
-    next.arrays = n.arrays;
-    next.strings = n.strings;
-    next.reals = n.reals;
-    next.longs = n.longs;
-    rt.int_base = ints;
-    rt.long_base = longs;
-    rt.real_base = reals;
-    rt.string_base = strings;
-    rt.array_base = arrays;
-    rt.depth = static_cast<uint16_t>(d + 1);
-    rt.pc = plan.body;
-    // Zeroed first, then the arguments copied in, as the general call does.
-    int16_t* locals = rt.ints.data() + ints;
-    for (unsigned i = 0; i < n.ints; ++i) locals[i] = 0;
-    float* real_locals = rt.reals.data() + reals;
-    for (unsigned i = 0; i < n.reals; ++i) real_locals[i] = 0.0f;
-    for (unsigned i = 0; i < count; ++i) {
-        locals[plan.args[i].param_index] = *static_cast<const int16_t*>(plan.args[i].value.p);
-    }
-    return true;
-}
-
-bool return_direct_call(Runtime& rt) {
-    const uint32_t depth = rt.depth;
-    if (depth == 0) return false;
-    const FrameRecord& rec = rt.frames[depth - 1];
-    const CallPlan* plan = rec.plan;
-    if (!plan || !plan->all_direct || rec.callee_arrays != 0 || rec.callee_strings != 0 ||
-        rt.arena_top != rec.arena_top) {
-        return false;
-    }
-    rt.depth = static_cast<uint16_t>(depth - 1);
-    const int16_t* locals = rt.ints.data() + rt.int_base;
-    for (unsigned i = 0, count = plan->count; i < count; ++i) {
-        const CallPlan::Argument& a = plan->args[i];
-        if (a.value.kind == kIntVar) *static_cast<int16_t*>(const_cast<void*>(a.value.p)) = locals[a.param_index];
-    }
-    rt.pc = plan->continue_offset;
-    rt.int_base -= rec.ints;
-    rt.long_base -= rec.longs;
-    rt.real_base -= rec.reals;
-    rt.string_base -= rec.strings;
-    rt.array_base -= rec.arrays;
-    return true;
-}
 
 void stmt_call(Runtime& rt) {
     if (const CallPlan* planned = call_plan(rt, rt.statement_pc)) {

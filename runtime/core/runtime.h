@@ -44,17 +44,14 @@ struct ArrayDescriptor {
     uint16_t dims = 0;
 };
 
-// Frame record of one procedure level; "callee" fields describe the level it calls.
+// Frame record of one procedure level. The counts of the level it calls are
+// those of the next record, which the call fills.
 struct FrameRecord {
     uint16_t args_offset = 0;
     uint16_t continue_offset = 0;
     uint16_t params_offset = 0;
-    uint16_t ints = 0, callee_ints = 0;
-    uint16_t arrays = 0, callee_arrays = 0;
+    LocalCounts own;  // this level's local counts (the main program's in record 0)
     uint32_t arena_top = 0;
-    uint16_t strings = 0, callee_strings = 0;
-    uint16_t reals = 0, callee_reals = 0;
-    uint16_t longs = 0, callee_longs = 0;
     const struct CallPlan* plan = nullptr;  // the planned call that made the level below, if any
 };
 

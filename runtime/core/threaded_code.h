@@ -33,10 +33,11 @@ struct ThreadedInsn {
     FastOperand a, b, dst;
     StatementHandler handler = nullptr;
     // The statement this one went on to last time, once it is known: the
-    // step to it then costs no look-up by offset.
+    // step to it then costs no look-up by offset. Wider than an offset, so
+    // that no offset matches it before the first step is known.
     mutable const ThreadedInsn* link = nullptr;
-    mutable uint16_t link_pc = 0;
-    uint16_t source = 0;  // the string variable a part function reads
+    mutable uint32_t link_pc = 0x10000;
+    uint16_t source = 0;  // the string variable a part function reads; the highest local of a locals-only one
 };
 
 struct ThreadedCode {

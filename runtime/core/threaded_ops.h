@@ -24,7 +24,9 @@ inline constexpr int kRealTypedKinds = 6;
 // arguments 16-bit entries), the procedure return. Records: integer-mode operators on any operands
 // (I*) and on two 16-bit entries (I*PP, with ...Store also copying the result
 // into an entry: a variable updated from itself; IAddStore, ISubStore: any
-// operands, the result stored as the assignment stores it), real-mode operators to a
+// operands, the result stored as the assignment stores it; IAddLocalsStore,
+// ISubLocalsStore: the same on a procedure's 16-bit locals only, CopyLocal16: one
+// such local copied to another, each with one bounds check of the frame), real-mode operators to a
 // real or an integer temporary (R*FF to R*EE: typed operands, above, to a
 // real temporary), and the general record.
 // Assignment: a value loaded, then stored; a 16-bit entry copied to another;
@@ -32,7 +34,8 @@ inline constexpr int kRealTypedKinds = 6;
 // MoveDL; MoveAF, MoveAL when the instruction before wrote it); and the
 // statements a sum is made of, record and store in one: a long plus an
 // element (E) or a 16-bit entry (I) into a long, the temporary just written
-// plus a single-precision entry into one.
+// plus a single-precision entry into one; and RMulAddFToF, the product of two
+// single-precision entries before such a sum, the pair run as one.
 // Functions: a built-in's value into a double of its own (FnNumber: through
 // the function itself; FnLen, FnAsc: of a string variable; FnFix: of a
 // resolved number), and a string assignment from a built-in (StoreStrFn;
@@ -43,11 +46,12 @@ inline constexpr int kRealTypedKinds = 6;
     X(IAdd) X(ISub) X(IMul) X(IDiv) X(IMod) X(IOr) X(IAnd) X(ILt) X(IEq) X(IGt) X(IGe) X(ILe) X(INe)     \
     X(IAddPP) X(ISubPP) X(IMulPP) X(IModPP)                                                              \
     X(IAddPPStore) X(ISubPPStore) X(IMulPPStore) X(IModPPStore) X(IAddStore) X(ISubStore)                \
+    X(IAddLocalsStore) X(ISubLocalsStore) X(CopyLocal16)                                                 \
     X(IRecord)                                                                                           \
     X(RAdd) X(RSub) X(RMul) X(RDiv) X(RAddI) X(RSubI) X(RMulI) X(RDivI) X(RRecord)                      \
     VEX_REAL_TYPED_OPS(X, RAdd) VEX_REAL_TYPED_OPS(X, RSub) VEX_REAL_TYPED_OPS(X, RMul)                  \
     X(LoadI) X(LoadR) X(StoreI) X(StoreR) X(MoveI) X(MoveR) X(CopyI16) X(MoveDF) X(MoveDL) X(MoveAF) X(MoveAL)   \
-    X(RAddLEToL) X(RAddLIToL) X(RAddAFToF)                                                              \
+    X(RAddLEToL) X(RAddLIToL) X(RAddAFToF) X(RMulAddFToF)                                                \
     X(FnNumber) X(FnLen) X(FnAsc) X(FnFix) X(StoreStrFn) X(StoreLeft) X(StoreMid) X(AppendStr)
 
 enum ThreadedOp : uint16_t {

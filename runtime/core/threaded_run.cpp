@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "runtime/core/core_statements.h"
+#include "runtime/core/direct_calls.h"
 #include "runtime/core/dispatcher.h"
 #include "runtime/core/fast_operand_values.h"
 #include "runtime/core/function_call.h"
@@ -57,24 +58,25 @@ namespace {
 [[gnu::always_inline]] inline int16_t& out16(const ThreadedInsn* ip) { return *static_cast<int16_t*>(ip->out); }
 [[gnu::always_inline]] inline double& out64(const ThreadedInsn* ip) { return *static_cast<double*>(ip->out); }
 
-// The step of the plain integer loop, as the loop statement takes it; false
-// when the loop on top is another kind (its handler steps it). Level 0 has
-// no counter, so an empty loop stack takes the handler too.
-[[gnu::always_inline]] inline bool integer_loop_step(Runtime& rt) {
+// The step of the plain integer loop, as the loop statement takes it: the
+// statement to go on to, or -1 when the loop on top is another kind (its
+// handler steps it). Level 0 has no counter, so an empty loop stack takes
+// the handler too. The level is read whole before the counter's store,
+// which could alias any 16-bit field.
+[[gnu::always_inline]] inline int integer_loop_step(Runtime& rt) {
     const LoopLevel& loop = rt.loops[rt.loop_depth];
     int16_t* counter = loop.int_counter;
     if (!counter) [[unlikely]]
-        return false;
-    const int16_t v = static_cast<int16_t>(*counter + loop.step_sign);
+        return -1;
+    const int16_t step = loop.step_sign, limit = loop.limit_int;
+    const uint16_t body = loop.body_offset, exit = loop.exit_offset;
+    const int16_t v = static_cast<int16_t>(*counter + step);
     *counter = v;
-    const bool go_on = loop.step_sign >= 0 ? v <= loop.limit_int : v >= loop.limit_int;
-    if (go_on) [[likely]] {
-        rt.pc = loop.body_offset;
-    } else {
-        rt.pc = loop.exit_offset;
-        --rt.loop_depth;
-    }
-    return true;
+    const bool go_on = step >= 0 ? v <= limit : v >= limit;
+    if (go_on) [[likely]]
+        return body;
+    --rt.loop_depth;
+    return exit;
 }
 
 // The string functions' instructions, out of the loop: their buffer would
@@ -169,9 +171,8 @@ void execute(Runtime* machine, const ThreadedInsn* ip, const void* const** expor
             return;                                                           \
         --rt.poll_countdown;                                                  \
         rt.statement_pc = next_;                                              \
-        const ThreadedInsn* linked_ = ip->link;                               \
-        if (linked_ && ip->link_pc == next_) [[likely]] {                     \
-            ip = linked_;                                                     \
+        if (ip->link_pc == next_) [[likely]] {                                \
+            ip = ip->link;                                                    \
         } else {                                                              \
             const ThreadedInsn* from_ = ip;                                   \
             ip = next_ < tc.by_offset.size() ? tc.by_offset[next_] : nullptr; \
@@ -297,10 +298,11 @@ dispatch:
         CONTINUE_AT(rt.pc);
     }
     CASE(LoopStep) {
-        if (!integer_loop_step(rt)) {
-            rt.pc = static_cast<uint16_t>(ip->statement + 1);
-            stmt_next(rt);
-        }
+        const int next = integer_loop_step(rt);
+        if (next >= 0) [[likely]]
+            CONTINUE_AT(static_cast<uint16_t>(next));
+        rt.pc = static_cast<uint16_t>(ip->statement + 1);
+        stmt_next(rt);
         CONTINUE_AT(rt.pc);
     }
     INTEGER_RECORD(IAdd, a + b)
@@ -335,6 +337,44 @@ dispatch:
     }
     INTEGER_RECORD_STORE(IAddStore, a + b)
     INTEGER_RECORD_STORE(ISubStore, a - b)
+    // The same on a procedure's 16-bit locals: one check that the highest
+    // of them is inside the table, else each operand as the above reads it.
+#define LOCALS_RECORD_STORE(name, expr)                      \
+    CASE(name) {                                             \
+        const uint32_t base = rt.int_base;                   \
+        if (base + ip->source < rt.ints.size()) [[likely]] { \
+            int16_t* locals = rt.ints.data() + base;         \
+            const int a = locals[ip->a.index];               \
+            const int b = locals[ip->b.index];               \
+            const int16_t v = static_cast<int16_t>(expr);    \
+            out16(ip) = v;                                   \
+            locals[ip->dst.index] = v;                       \
+            CONTINUE_AT(ip->target);                         \
+        }                                                    \
+        rt.pc = ip->pc;                                      \
+        const int a = i16(rt, ip->a);                        \
+        const int b = i16(rt, ip->b);                        \
+        const int16_t v = static_cast<int16_t>(expr);        \
+        out16(ip) = v;                                       \
+        rt.pc = ip->next;                                    \
+        store16(rt, ip->dst, v);                             \
+        CONTINUE_AT(ip->target);                             \
+    }
+    LOCALS_RECORD_STORE(IAddLocalsStore, a + b)
+    LOCALS_RECORD_STORE(ISubLocalsStore, a - b)
+    CASE(CopyLocal16) {
+        const uint32_t base = rt.int_base;
+        if (base + ip->source < rt.ints.size()) [[likely]] {
+            int16_t* locals = rt.ints.data() + base;
+            locals[ip->dst.index] = locals[ip->a.index];
+            CONTINUE_AT(ip->target);
+        }
+        rt.pc = ip->pc;
+        const int16_t v = i16(rt, ip->a);
+        rt.pc = ip->next;
+        store16(rt, ip->dst, v);
+        CONTINUE_AT(ip->target);
+    }
     INTEGER_ENTRIES_STORE(IAddPPStore, a + b)
     INTEGER_ENTRIES_STORE(ISubPPStore, a - b)
     INTEGER_ENTRIES_STORE(IMulPPStore, a * b)
@@ -422,6 +462,21 @@ dispatch:
         const int64_t sum = int64_t{*static_cast<const int32_t*>(ip->a.p)} + *static_cast<const int16_t*>(ip->b.p);
         out64(ip) = static_cast<double>(sum);
         *static_cast<int32_t*>(const_cast<void*>(ip->dst.p)) = static_cast<int32_t>(static_cast<uint32_t>(sum));
+        CONTINUE_AT(ip->target);
+    }
+    // A single-precision variable updated by a product and a sum of
+    // single-precision entries: the multiply's instruction followed by the
+    // sum's (RAddAFToF), run as one. Each temporary gets its value, and the
+    // product is rounded to a double before the sum, as two records round it
+    // (this file is built without contraction into a fused multiply-add).
+    CASE(RMulAddFToF) {
+        const ThreadedInsn* sum = ip + 1;
+        const double p = READ_F(ip->a) * READ_F(ip->b);
+        out64(ip) = p;
+        const double total = p + READ_F(sum->b);
+        *static_cast<double*>(sum->out) = total;
+        *static_cast<float*>(const_cast<void*>(sum->dst.p)) = static_cast<float>(total);
+        ip = sum;
         CONTINUE_AT(ip->target);
     }
     CASE(RAddAFToF) {

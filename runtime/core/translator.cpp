@@ -5,6 +5,7 @@
 // operand the translator does not resolve (string records, user functions,
 // subscripts that are not plain operands, indices outside their tables),
 // becomes a call of its handler.
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -170,6 +171,8 @@ private:
         }
         return out;
     }
+
+    static bool is_local16(const FastOperand& o) { return o.type == FastOperand::FrameInt16; }
 
     static bool cannot_fail(const FastOperand& o) {
         return o.type == FastOperand::Int16 || o.type == FastOperand::Int32 || o.type == FastOperand::Float32 ||
@@ -529,6 +532,10 @@ private:
             const uint16_t fused = last.op == kTIAdd ? kTIAddStore : last.op == kTISub ? kTISubStore : 0;
             if (fused && last.out == source.p) {
                 last.op = fused;
+                if (is_local16(last.a) && is_local16(last.b) && is_local16(dest)) {
+                    last.op = fused == kTIAddStore ? kTIAddLocalsStore : kTISubLocalsStore;
+                    last.source = std::max({last.a.index, last.b.index, dest.index});
+                }
                 last.dst = dest;
                 last.next = static_cast<uint16_t>(dest_end);
                 last.target = static_cast<uint16_t>(dest_end);
@@ -554,6 +561,10 @@ private:
             return;
         }
         ThreadedInsn& insn = emit(integer ? kTMoveI : kTMoveR);
+        if (integer && is_local16(source) && is_local16(dest)) {
+            insn.op = kTCopyLocal16;
+            insn.source = std::max(source.index, dest.index);
+        }
         insn.a = source;
         insn.dst = dest;
         insn.pc = static_cast<uint16_t>(source_end);
@@ -592,6 +603,9 @@ private:
         last.op = fused;
         last.dst = dest;
         last.target = static_cast<uint16_t>(dest_end);
+        // A product of entries just before (the sum's left operand): the two run as one.
+        if (fused == kTRAddAFToF && code_.size() >= 2 && code_[code_.size() - 2].op == kTRMulFF)
+            code_[code_.size() - 2].op = kTRMulAddFToF;
         return true;
     }
 
@@ -599,7 +613,7 @@ private:
     bool procedure_call() {
         const CallPlan* plan = call_plan(rt_, statement_);
         if (!plan) return false;
-        ThreadedInsn& insn = emit(plan->all_direct ? kTCallDirect : kTCall);
+        ThreadedInsn& insn = emit(plan->direct_entry ? kTCallDirect : kTCall);
         insn.out = const_cast<CallPlan*>(plan);
         return true;
     }

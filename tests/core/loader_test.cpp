@@ -35,7 +35,7 @@ TEST(Loader, CountFieldsUseOnlyTheirLowSixteenBits) {
     machine.stdio = std::make_unique<platform::MemoryStdio>();
     Runtime rt(machine);
     EXPECT_EQ(run_program_bytes(rt, bytes, std::nullopt).exit_status, 0);
-    EXPECT_EQ(rt.frames[0].ints, 6);
+    EXPECT_EQ(rt.frames[0].own.ints, 6);
     EXPECT_EQ(rt.ints.size(), 6u + 250u);
 }
 

@@ -9,6 +9,8 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "platform/machine.h"
 #include "runtime/core/entry.h"
@@ -87,26 +89,42 @@ TEST(TranslatedCode, RunsEveryProgramAsTheGeneralPathDoes) {
     EXPECT_GE(compared, 40);
 }
 
-// The string benchmark's scan loop: left and mid stored into string
-// variables, len, asc and fix as operands of its sums, each statement its
-// typed instructions and none of them left to its handler.
-TEST(TranslatedCode, RunsThePartFunctionsOfTheStringLoop) {
-    const std::string exe = make_temp_dir() + "/w3.exe";
-    const auto assembled =
-        run_process(std::string(VEX_VEXASM) + " " +
-                    shell_quote(std::string(VEX_SOURCE_DIR) + "/bench/programs/w3.vas") + " -o " + shell_quote(exe));
-    ASSERT_EQ(assembled.exit_status, 0) << assembled.err;
+// The instructions a benchmark's statements were translated into.
+std::set<uint16_t> translated_ops(const std::string& workload) {
+    const std::string exe = make_temp_dir() + "/" + workload + ".exe";
+    const auto assembled = run_process(
+        std::string(VEX_VEXASM) + " " +
+        shell_quote(std::string(VEX_SOURCE_DIR) + "/bench/programs/" + workload + ".vas") + " -o " + shell_quote(exe));
+    EXPECT_EQ(assembled.exit_status, 0) << assembled.err;
     platform::Machine machine;
     machine.stdio = std::make_unique<platform::MemoryStdio>();
     Runtime rt(machine);
     const RunResult result = run_program_bytes(rt, read_file(exe), std::nullopt);
-    ASSERT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.exit_status, 0) << workload;
     std::set<uint16_t> ops;
     for (const auto& statement : rt.threaded.statements) {
         for (const ThreadedInsn& insn : statement) ops.insert(insn.op);
     }
-    for (const uint16_t op : {kTStoreLeft, kTStoreMid, kTFnLen, kTFnAsc, kTFnFix})
-        EXPECT_TRUE(ops.count(op)) << "instruction " << op;
+    return ops;
+}
+
+// The benchmarks' hot statements, each made of its typed instructions (a
+// silent fallback to a handler or a general form would be correct but slow): the string loop's left, mid, len, asc and
+// fix; the call with two 16-bit arguments into a body on its locals, and its return; the single- precision update by a
+// product and a sum.
+TEST(TranslatedCode, RunsTheBenchmarksHotStatementsTyped) {
+    const struct {
+        const char* workload;
+        std::vector<uint16_t> ops;
+    } cases[] = {
+        {"w3", {kTStoreLeft, kTStoreMid, kTFnLen, kTFnAsc, kTFnFix}},
+        {"w6", {kTCallDirect, kTIAddLocalsStore, kTCopyLocal16, kTReturn}},
+        {"w2", {kTRMulAddFToF}},
+    };
+    for (const auto& c : cases) {
+        const std::set<uint16_t> ops = translated_ops(c.workload);
+        for (const uint16_t op : c.ops) EXPECT_TRUE(ops.count(op)) << c.workload << ": instruction " << op;
+    }
 }
 
 // What a run leaves of the string heap: every block, the hint and every
