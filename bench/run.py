@@ -348,21 +348,19 @@ def targets(workloads, results, markdown):
         mark = "met" if ok else ("MISSED" if ok is not None else "not measured")
         out.append(("- " if markdown else "  ") + f"{text}: {mark}")
 
+    peers = ("lua5.4", "python3", "yabasic", "brandy")
     for w in workloads:
-        if w.name == "W0":
-            continue
-        rs = [ratio(results, w.name, p) for p in ("python3", "brandy", "yabasic")]
+        rs = [ratio(results, w.name, p) for p in peers]
         ok = None if any(r is None for r in rs) else all(r < 1 for r in rs)
-        desc = ", ".join(f"{p} {r:.2f}" for p, r in zip(("python3", "brandy", "yabasic"), rs) if r is not None)
-        line(ok, f"{w.name} faster than python3, brandy and yabasic ({desc})")
-    for wn in ("W1", "W4", "W6"):
-        if wn in names:
-            r = ratio(results, wn, "lua5.4")
-            line(None if r is None else r <= 2, f"{wn} within 2x of lua5.4 ({'-' if r is None else f'{r:.2f}'})")
+        desc = ", ".join(f"{p} {r:.2f}" for p, r in zip(peers, rs) if r is not None)
+        line(ok, f"{w.name} faster than lua5.4, python3, yabasic and brandy ({desc})")
+    if "W1" in names:
+        r = ratio(results, "W1", "c++ -O2")
+        line(None if r is None else r <= 3, f"W1 within 3x of c++ -O2 ({'-' if r is None else f'{r:.2f}'})")
     if "W0" in names:
         res = results["W0"]["runvex"]
         m = res.median()
-        line(None if m is None else m < 0.005, f"W0 start-up under 5 ms ({'-' if m is None else fmt_ms(m) + ' ms'})")
+        line(None if m is None else m <= 0.002, f"W0 start-up at most 2 ms ({'-' if m is None else fmt_ms(m) + ' ms'})")
     rss = [max(results[w.name]["runvex"].rss) for w in workloads if results[w.name]["runvex"].rss]
     if rss:
         line(max(rss) < 20 * 1024, f"text program resident memory under 20 MB (largest {max(rss) / 1024:.1f} MB)")
