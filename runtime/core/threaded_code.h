@@ -6,8 +6,12 @@
 // instruction that calls its handler, so every statement runs here exactly
 // as the dispatcher would run it.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
+#include <span>
+#include <type_traits>
 #include <vector>
 
 #include "runtime/core/expression_cache.h"
@@ -40,10 +44,36 @@ struct ThreadedInsn {
     uint16_t source = 0;  // the string variable a part function reads; the highest local of a locals-only one
 };
 
+static_assert(std::is_trivially_copyable_v<ThreadedInsn> && std::is_trivially_destructible_v<ThreadedInsn>,
+              "the arena copies instructions as bytes and never destroys them");
+
+// Where the translated statements' instructions live: each statement's run
+// packed after the last one's in chunks that never move, instead of a heap
+// block of its own. Translating a whole code segment touched a third more
+// memory with a block per statement, and on a fresh process every page is a
+// fault. Chunks grow from small, so a short program stays small.
+class InsnArena {
+public:
+    // A copy of `code` that stays where it is until clear().
+    std::span<ThreadedInsn> place(std::span<const ThreadedInsn> code);
+    void clear() {
+        chunks_.clear();
+        used_ = capacity_ = 0;
+    }
+
+private:
+    struct Free {
+        void operator()(ThreadedInsn* p) const { ::operator delete(p); }
+    };
+    std::vector<std::unique_ptr<ThreadedInsn, Free>> chunks_;
+    size_t used_ = 0, capacity_ = 0;
+};
+
 struct ThreadedCode {
     // By statement offset: its first instruction, nullptr when not translated yet.
     std::vector<const ThreadedInsn*> by_offset;
-    std::deque<std::vector<ThreadedInsn>> statements;  // never move once made
+    InsnArena arena;
+    std::deque<std::span<ThreadedInsn>> statements;  // in the arena, never move once made
     std::deque<double> function_values;                // where function instructions leave their values
     std::deque<StringAppend> appends;                  // the string building statements' plans
     ThreadedInsn outside;                              // a statement beyond the table, made again at each visit

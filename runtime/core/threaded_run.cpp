@@ -612,6 +612,7 @@ void run_threaded(Runtime& rt) {
         // that returns without looking at them again.
         tc.by_offset.assign(rt.expressions.by_offset.size(), nullptr);
         tc.statements.clear();
+        tc.arena.clear();
         tc.function_values.clear();
         tc.appends.clear();
         tc.generation = rt.expressions.generation;

@@ -6,6 +6,7 @@
 // subscripts that are not plain operands, indices outside their tables),
 // becomes a call of its handler.
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -79,7 +80,9 @@ FastOperand plain_element(const Runtime& rt, FastOperand o) {
 
 class Translator {
 public:
-    Translator(Runtime& rt, uint16_t statement) : rt_(rt), statement_(statement) {}
+    // Room for what most statements become, so the run does not grow one
+    // instruction at a time (the arena keeps an exact copy).
+    Translator(Runtime& rt, uint16_t statement) : rt_(rt), statement_(statement) { code_.reserve(16); }
 
     // The instructions of the statement, or nothing when it runs by its handler.
     std::optional<Code> translate() {
@@ -701,10 +704,24 @@ const ThreadedInsn* threaded_statement(Runtime& rt, uint16_t offset) {
     if (labels) {
         for (ThreadedInsn& insn : code) insn.label = labels[insn.op];
     }
-    std::vector<ThreadedInsn>& stored = tc.statements.emplace_back(std::move(code));
+    const std::span<ThreadedInsn> stored = tc.statements.emplace_back(tc.arena.place(code));
     ++tc.translated;
     tc.by_offset[offset] = stored.data();
     return stored.data();
+}
+
+std::span<ThreadedInsn> InsnArena::place(std::span<const ThreadedInsn> code) {
+    constexpr size_t kFirstChunk = 64, kLargestChunk = 4096;
+    if (capacity_ - used_ < code.size()) {
+        const size_t grown = capacity_ == 0 ? kFirstChunk : std::min(capacity_ * 2, kLargestChunk);
+        capacity_ = std::max(grown, code.size());
+        chunks_.emplace_back(static_cast<ThreadedInsn*>(::operator new(capacity_ * sizeof(ThreadedInsn))));
+        used_ = 0;
+    }
+    ThreadedInsn* at = chunks_.back().get() + used_;
+    std::memcpy(static_cast<void*>(at), code.data(), code.size() * sizeof(ThreadedInsn));
+    used_ += code.size();
+    return {at, code.size()};
 }
 
 }  // namespace vex
