@@ -8,6 +8,8 @@
 #include <cstdio>
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "host/headless/key_script.h"
 #include "support/test_support.h"
@@ -158,7 +160,13 @@ TEST(HeadlessRun, OptionalLibrariesAreLoadedOnlyByTheRunsThatUseThem) {
     auto r = run_process(run + shell_quote(exe));
     EXPECT_EQ(r.exit_status, 0) << r.err;
     EXPECT_NE(r.err.find("libc.so.6"), std::string::npos) << r.err;
-    for (const char* library : {"libpng16.so", "libz.so", "libm.so", "libSDL2"}) {
+    std::vector<const char*> optional = {"libpng16.so", "libz.so", "libSDL2"};
+#ifndef __SANITIZE_ADDRESS__
+    // A sanitized build links the C++ library and the sanitizers' own
+    // libraries dynamically, and they need libm at start.
+    optional.push_back("libm.so");
+#endif
+    for (const char* library : optional) {
         EXPECT_EQ(r.err.find(library), std::string::npos) << library << " loaded by an empty run:\n" << r.err;
     }
     r = run_process(run + "--dump-screen-png=" + shell_quote(f.dir + "/s.png") + " " + shell_quote(exe));
