@@ -228,16 +228,11 @@ void run_plan(Runtime& rt, const AssignPlan& plan) {
 
 void stmt_let(Runtime& rt) {
     StatementPlans& plans = rt.assign_plans;
-    const AssignPlan*& planned =
-        plans.slot(rt.statement_pc, rt.expressions.generation, rt.expressions.by_offset.size());
+    const uint16_t slot = rt.expressions.slots.number(rt.statement_pc);
+    const AssignPlan* planned = plans.find(slot, rt.expressions.generation);
     if (!planned) {
-        auto plan = make_plan(rt, rt.statement_pc);
-        if (plan) {
-            plans.plans.push_back(*plan);
-            planned = &plans.plans.back();
-        } else {
-            planned = StatementPlans::kNone;
-        }
+        const auto plan = make_plan(rt, rt.statement_pc);
+        planned = plans.keep(slot, plan ? &*plan : nullptr);
     }
     if (planned == StatementPlans::kNone) {
         assign(rt, false);

@@ -271,7 +271,8 @@ uint32_t fast_element_address(Runtime& rt, const FastOperand& o) {
 }
 
 void ExpressionCache::reset(uint16_t code_size, bool release) {
-    by_offset.assign(offset_table_size(code_size), nullptr);
+    slots.reset(code_size);
+    by_slot.clear();
     if (release) {
         blocks.clear();
         elements.clear();
@@ -280,10 +281,16 @@ void ExpressionCache::reset(uint16_t code_size, bool release) {
 }
 
 const DecodedBlock* decoded_block(Runtime& rt, uint16_t pc) {
-    if (pc >= rt.expressions.by_offset.size()) [[unlikely]]
+    ExpressionCache& cache = rt.expressions;
+    const uint16_t slot = cache.slots.number(pc);
+    if (slot == CodeSlots::kNone) [[unlikely]]
         return ExpressionCache::kUndecodable;
-    const DecodedBlock*& decoded = rt.expressions.by_offset[pc];
-    if (!decoded) decoded = decode(rt, pc);
+    const DecodedBlock* decoded = cache.by_slot.find(slot);
+    if (!decoded) {
+        // Kept after decoding: decoding may number and keep other blocks first.
+        decoded = decode(rt, pc);
+        cache.by_slot.keep(slot, decoded);
+    }
     return decoded;
 }
 

@@ -9,6 +9,8 @@
 #include <deque>
 #include <vector>
 
+#include "runtime/core/code_slots.h"
+
 namespace vex {
 
 struct FastOperand {
@@ -84,16 +86,13 @@ const DecodedBlock* decoded_block(Runtime& rt, uint16_t pc);
 // Runs a block decoded_block gave, with the program counter on its lead byte.
 void run_decoded_block(Runtime& rt, const DecodedBlock* block);
 
-// Offsets the per-offset tables cover: the code and the two zero bytes behind
-// it. Sized to the code so that a run of a small program is cheap to set up;
-// an offset beyond (a jump out of the code) takes the general way.
-inline size_t offset_table_size(uint16_t code_size) { return size_t{code_size} + 2; }
-
 struct ExpressionCache {
-    // By code offset of the lead byte: the decoded block, nullptr when not
-    // decoded yet, or kUndecodable for a block read from the code each time.
+    // By the number of the lead byte's offset: the decoded block, nullptr
+    // when not decoded yet, or kUndecodable for a block read from the code
+    // each time.
     static inline const DecodedBlock* const kUndecodable = reinterpret_cast<const DecodedBlock*>(uintptr_t{1});
-    std::vector<const DecodedBlock*> by_offset;  // offset_table_size(code size) entries
+    CodeSlots slots;  // numbers the offsets of this code for every cache kept beside it
+    SlotEntries<const DecodedBlock*> by_slot;
     std::deque<DecodedBlock> blocks;  // a deque: blocks never move once decoded
     std::deque<ElementRef> elements;
     uint32_t generation = 0;          // changes whenever the code is replaced

@@ -384,16 +384,11 @@ void do_return(Runtime& rt, bool function_call) {
 }  // namespace
 
 const CallPlan* call_plan(Runtime& rt, uint16_t statement) {
-    const CallPlan*& planned =
-        rt.call_plans.slot(statement, rt.expressions.generation, rt.expressions.by_offset.size());
+    const uint16_t slot = rt.expressions.slots.number(statement);
+    const CallPlan* planned = rt.call_plans.find(slot, rt.expressions.generation);
     if (!planned) {
         CallPlan plan;
-        if (make_call_plan(rt, statement, plan)) {
-            rt.call_plans.plans.push_back(plan);
-            planned = &rt.call_plans.plans.back();
-        } else {
-            planned = CallPlans::kNone;
-        }
+        planned = rt.call_plans.keep(slot, make_call_plan(rt, statement, plan) ? &plan : nullptr);
     }
     return planned == CallPlans::kNone ? nullptr : planned;
 }

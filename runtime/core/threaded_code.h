@@ -70,13 +70,14 @@ private:
 };
 
 struct ThreadedCode {
-    // By statement offset: its first instruction, nullptr when not translated yet.
-    std::vector<const ThreadedInsn*> by_offset;
+    // By the number of the statement's offset: its first instruction, nullptr
+    // when not translated yet.
+    SlotEntries<const ThreadedInsn*> by_slot;
     InsnArena arena;
     std::deque<std::span<ThreadedInsn>> statements;  // in the arena, never move once made
     std::deque<double> function_values;                // where function instructions leave their values
     std::deque<StringAppend> appends;                  // the string building statements' plans
-    ThreadedInsn outside;                              // a statement beyond the table, made again at each visit
+    ThreadedInsn outside;                              // a statement without a number, made again at each visit
     uint32_t generation = 0;                           // the code generation (expressions.generation) they belong to
     uint64_t translated = 0;                           // statements translated, for tests and measurements
 };

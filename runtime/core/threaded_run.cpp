@@ -163,27 +163,27 @@ void execute(Runtime* machine, const ThreadedInsn* ip, const void* const** expor
     // The step to the statement at `offset`: the statement poll as the
     // dispatcher takes it (the dispatcher takes the one that is due), the
     // statement's offset, then its first instruction.
-#define CONTINUE_AT(offset)                                                   \
-    do {                                                                      \
-        const uint16_t next_ = (offset);                                      \
-        rt.pc = next_;                                                        \
-        if (rt.poll_countdown == 1) [[unlikely]]                              \
-            return;                                                           \
-        --rt.poll_countdown;                                                  \
-        rt.statement_pc = next_;                                              \
-        if (ip->link_pc == next_) [[likely]] {                                \
-            ip = ip->link;                                                    \
-        } else {                                                              \
-            const ThreadedInsn* from_ = ip;                                   \
-            ip = next_ < tc.by_offset.size() ? tc.by_offset[next_] : nullptr; \
-            if (!ip) [[unlikely]]                                             \
-                ip = threaded_statement(rt, next_);                           \
-            if (ip != &tc.outside) {                                          \
-                from_->link = ip;                                             \
-                from_->link_pc = next_;                                       \
-            }                                                                 \
-        }                                                                     \
-        DISPATCH();                                                           \
+#define CONTINUE_AT(offset)                                         \
+    do {                                                            \
+        const uint16_t next_ = (offset);                            \
+        rt.pc = next_;                                              \
+        if (rt.poll_countdown == 1) [[unlikely]]                    \
+            return;                                                 \
+        --rt.poll_countdown;                                        \
+        rt.statement_pc = next_;                                    \
+        if (ip->link_pc == next_) [[likely]] {                      \
+            ip = ip->link;                                          \
+        } else {                                                    \
+            const ThreadedInsn* from_ = ip;                         \
+            ip = tc.by_slot.find(rt.expressions.slots.find(next_)); \
+            if (!ip) [[unlikely]]                                   \
+                ip = threaded_statement(rt, next_);                 \
+            if (ip != &tc.outside) {                                \
+                from_->link = ip;                                   \
+                from_->link_pc = next_;                             \
+            }                                                       \
+        }                                                           \
+        DISPATCH();                                                 \
     } while (0)
 
 #define INTEGER_RECORD(name, expr)              \
@@ -607,17 +607,17 @@ const void* const* threaded_labels() {
 
 void run_threaded(Runtime& rt) {
     ThreadedCode& tc = rt.threaded;
-    if (tc.by_offset.empty() || tc.generation != rt.expressions.generation) {
+    if (tc.generation != rt.expressions.generation) {
         // New code: the old statements can only be on the stack of a handler
         // that returns without looking at them again.
-        tc.by_offset.assign(rt.expressions.by_offset.size(), nullptr);
+        tc.by_slot.clear();
         tc.statements.clear();
         tc.arena.clear();
         tc.function_values.clear();
         tc.appends.clear();
         tc.generation = rt.expressions.generation;
     }
-    const ThreadedInsn* ip = rt.pc < tc.by_offset.size() ? tc.by_offset[rt.pc] : nullptr;
+    const ThreadedInsn* ip = tc.by_slot.find(rt.expressions.slots.find(rt.pc));
     if (!ip) ip = threaded_statement(rt, rt.pc);
     execute(&rt, ip, nullptr);
 }

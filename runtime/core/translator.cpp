@@ -682,8 +682,10 @@ private:
 const ThreadedInsn* threaded_statement(Runtime& rt, uint16_t offset) {
     ThreadedCode& tc = rt.threaded;
     const void* const* labels = threaded_labels();
-    if (offset >= tc.by_offset.size()) [[unlikely]] {
-        // Beyond the code only zero bytes: run by the handler, not kept.
+    const uint16_t slot = rt.expressions.slots.number(offset);
+    if (slot == CodeSlots::kNone) [[unlikely]] {
+        // Beyond the code (only zero bytes) or past the last number: run by
+        // the handler, not kept.
         tc.outside = ThreadedInsn{};
         tc.outside.op = kTHandler;
         tc.outside.statement = offset;
@@ -706,7 +708,7 @@ const ThreadedInsn* threaded_statement(Runtime& rt, uint16_t offset) {
     }
     const std::span<ThreadedInsn> stored = tc.statements.emplace_back(tc.arena.place(code));
     ++tc.translated;
-    tc.by_offset[offset] = stored.data();
+    tc.by_slot.keep(slot, stored.data());
     return stored.data();
 }
 
