@@ -4,6 +4,7 @@
 // the code a program runs instead of each being a pointer per code byte,
 // set up and faulted in whole at every load.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -57,8 +58,9 @@ struct SlotEntries {
     void keep(uint16_t slot, T value) {
         if (slot == CodeSlots::kNone) [[unlikely]]
             return;
-        // resize grows the capacity geometrically, so numbering in order is cheap.
-        if (slot >= entries.size()) entries.resize(size_t{slot} + 1);
+        // Grown by half again at least, so that keeping entries in numbering
+        // order costs a resize now and then rather than one per entry.
+        if (slot >= entries.size()) entries.resize(std::max(size_t{slot} + 1, entries.size() * 3 / 2 + 64));
         entries[slot] = value;
     }
     void clear() { entries.clear(); }

@@ -74,6 +74,7 @@ struct ThreadedCode {
     // when not translated yet.
     SlotEntries<const ThreadedInsn*> by_slot;
     InsnArena arena;
+    std::vector<ThreadedInsn> scratch;               // the statement being translated, before the arena keeps it
     std::deque<std::span<ThreadedInsn>> statements;  // in the arena, never move once made
     std::deque<double> function_values;                // where function instructions leave their values
     std::deque<StringAppend> appends;                  // the string building statements' plans

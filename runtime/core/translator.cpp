@@ -82,10 +82,14 @@ class Translator {
 public:
     // Room for what most statements become, so the run does not grow one
     // instruction at a time (the arena keeps an exact copy).
-    Translator(Runtime& rt, uint16_t statement) : rt_(rt), statement_(statement) { code_.reserve(16); }
+    // `code` is where the instructions are made: kept from one statement to
+    // the next, so that translating makes no heap block per statement.
+    Translator(Runtime& rt, uint16_t statement, Code& code) : rt_(rt), statement_(statement), code_(code) {
+        code_.clear();
+    }
 
-    // The instructions of the statement, or nothing when it runs by its handler.
-    std::optional<Code> translate() {
+    // Whether the statement is now in `code`; false when it runs by its handler.
+    bool translate() {
         const uint8_t opcode = rt_.code[statement_];
         bool done = false;
         switch (opcode) {
@@ -110,8 +114,7 @@ public:
         case 202: done = conditional_jump(opcode); break;
         default: break;
         }
-        if (!done) return std::nullopt;
-        return std::move(code_);
+        return done;
     }
 
 private:
@@ -674,7 +677,7 @@ private:
 
     Runtime& rt_;
     uint16_t statement_;
-    Code code_;
+    Code& code_;
 };
 
 }  // namespace
@@ -693,11 +696,9 @@ const ThreadedInsn* threaded_statement(Runtime& rt, uint16_t offset) {
         if (labels) tc.outside.label = labels[kTHandler];
         return &tc.outside;
     }
-    auto translated = Translator(rt, offset).translate();
-    Code code;
-    if (translated) {
-        code = std::move(*translated);
-    } else {
+    Code& code = tc.scratch;
+    if (!Translator(rt, offset, code).translate()) {
+        code.clear();
         ThreadedInsn& insn = code.emplace_back();
         insn.op = kTHandler;
         insn.statement = offset;
