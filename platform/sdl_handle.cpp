@@ -1,5 +1,7 @@
 #include "platform/sdl_handle.h"
 
+#include "platform/loaded_library.h"
+
 namespace vex::platform {
 namespace {
 
@@ -10,11 +12,7 @@ struct Opened {
 
 Opened open_sdl() {
     Opened o;
-    o.handle = ::dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!o.handle) {
-        const char* why = ::dlerror();
-        o.problem = std::string("SDL cannot be loaded (") + (why ? why : "unknown reason") + ")";
-    }
+    o.handle = open_library("libSDL2-2.0.so.0", "SDL", o.problem);
     return o;
 }
 

@@ -10,16 +10,4 @@ namespace vex::platform {
 // when this host has no SDL2. Opened once.
 void* sdl_handle(std::string& problem);
 
-// Looks `name` up in `lib` into `f`; false when the library lacks it.
-template <typename F>
-bool find_sdl_function(void* lib, const char* name, F& f);
-
 }  // namespace vex::platform
-
-#include <dlfcn.h>
-
-template <typename F>
-bool vex::platform::find_sdl_function(void* lib, const char* name, F& f) {
-    f = reinterpret_cast<F>(::dlsym(lib, name));
-    return f != nullptr;
-}

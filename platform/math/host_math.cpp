@@ -1,9 +1,10 @@
 #include "platform/math/host_math.h"
 
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+
+#include "platform/loaded_library.h"
 
 namespace vex::platform::math {
 namespace {
@@ -20,8 +21,7 @@ struct Functions {
 
 template <typename F>
 void find(void* lib, const char* name, F& f) {
-    f = reinterpret_cast<F>(::dlsym(lib, name));
-    if (!f) {
+    if (!find_function(lib, name, f)) {
         std::fprintf(stderr, "runvex: the C library's mathematics lack %s\n", name);
         std::abort();
     }
@@ -29,11 +29,10 @@ void find(void* lib, const char* name, F& f) {
 
 Functions load() {
     // Part of the C library itself: a host that runs this program has it.
-    void* lib = ::dlopen("libm.so.6", RTLD_NOW | RTLD_LOCAL);
+    std::string problem;
+    void* lib = open_library("libm.so.6", "the C library's mathematics", problem);
     if (!lib) {
-        const char* why = ::dlerror();
-        std::fprintf(stderr, "runvex: the C library's mathematics cannot be loaded (%s)\n",
-                     why ? why : "unknown reason");
+        std::fprintf(stderr, "runvex: %s\n", problem.c_str());
         std::abort();
     }
     Functions f;

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include "platform/loaded_library.h"
 #include "platform/sdl_handle.h"
 
 namespace vex::platform {
@@ -22,11 +23,7 @@ void quieten_alsa() {
     // It stays loaded: SDL uses the same library.
 }
 
-struct Loaded {
-    SdlLibrary functions;
-    bool ok = false;
-    std::string problem;
-};
+using Loaded = LoadedFunctions<SdlLibrary>;
 
 Loaded load() {
     Loaded l;
@@ -38,12 +35,12 @@ Loaded load() {
         return l;
     }
     SdlLibrary& f = l.functions;
-    l.ok = find_sdl_function(lib, "SDL_InitSubSystem", f.init_subsystem) &&
-           find_sdl_function(lib, "SDL_QuitSubSystem", f.quit_subsystem) &&
-           find_sdl_function(lib, "SDL_GetError", f.get_error) &&
-           find_sdl_function(lib, "SDL_OpenAudioDevice", f.open_audio_device) &&
-           find_sdl_function(lib, "SDL_PauseAudioDevice", f.pause_audio_device) &&
-           find_sdl_function(lib, "SDL_CloseAudioDevice", f.close_audio_device);
+    l.ok = find_function(lib, "SDL_InitSubSystem", f.init_subsystem) &&
+           find_function(lib, "SDL_QuitSubSystem", f.quit_subsystem) &&
+           find_function(lib, "SDL_GetError", f.get_error) &&
+           find_function(lib, "SDL_OpenAudioDevice", f.open_audio_device) &&
+           find_function(lib, "SDL_PauseAudioDevice", f.pause_audio_device) &&
+           find_function(lib, "SDL_CloseAudioDevice", f.close_audio_device);
     if (!l.ok) l.problem = "no audio: the SDL library lacks its audio functions";
     return l;
 }
@@ -52,11 +49,7 @@ Loaded load() {
 
 const SdlLibrary* sdl_library(std::string& problem) {
     static const Loaded loaded = load();
-    if (!loaded.ok) {
-        problem = loaded.problem;
-        return nullptr;
-    }
-    return &loaded.functions;
+    return loaded.get(problem);
 }
 
 }  // namespace vex::platform
