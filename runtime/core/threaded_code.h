@@ -33,9 +33,11 @@ struct ThreadedInsn {
     uint8_t flag = 0;             // a jump that leaves loops; a record's operator
     uint8_t kinds[2] = {0, 0};    // the operand kinds of a general real record
     uint8_t result = 0;           // a general record's result temporary
-    void* out = nullptr;          // the temporary a record writes
+    union {
+        void* out = nullptr;       // the temporary a record writes; a call's or a string build's plan
+        StatementHandler handler;  // the statement's handler (Handler and Return only)
+    };
     FastOperand a, b, dst;
-    StatementHandler handler = nullptr;
     // The statement this one went on to last time, once it is known: the
     // step to it then costs no look-up by offset. Wider than an offset, so
     // that no offset matches it before the first step is known.
@@ -44,6 +46,8 @@ struct ThreadedInsn {
     uint16_t source = 0;  // the string variable a part function reads; the highest local of a locals-only one
 };
 
+// Kept small: translating a whole segment writes every page its instructions take.
+static_assert(sizeof(ThreadedInsn) <= 96, "an instruction grew");
 static_assert(std::is_trivially_copyable_v<ThreadedInsn> && std::is_trivially_destructible_v<ThreadedInsn>,
               "the arena copies instructions as bytes and never destroys them");
 
@@ -76,11 +80,11 @@ struct ThreadedCode {
     InsnArena arena;
     std::vector<ThreadedInsn> scratch;               // the statement being translated, before the arena keeps it
     std::deque<std::span<ThreadedInsn>> statements;  // in the arena, never move once made
-    std::deque<double> function_values;                // where function instructions leave their values
-    std::deque<StringAppend> appends;                  // the string building statements' plans
-    ThreadedInsn outside;                              // a statement without a number, made again at each visit
-    uint32_t generation = 0;                           // the code generation (expressions.generation) they belong to
-    uint64_t translated = 0;                           // statements translated, for tests and measurements
+    std::deque<double> function_values;              // where function instructions leave their values
+    std::deque<StringAppend> appends;                // the string building statements' plans
+    ThreadedInsn outside;                            // a statement without a number, made again at each visit
+    uint32_t generation = 0;                         // the code generation (expressions.generation) they belong to
+    uint64_t translated = 0;                         // statements translated, for tests and measurements
 };
 
 // Runs the statement at the program counter and the ones after it while
