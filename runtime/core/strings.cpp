@@ -22,9 +22,6 @@ constexpr HeapFullCodes kVariableCodes{243, 242};
 constexpr HeapFullCodes kElementCodes{241, 525};
 constexpr HeapFullCodes kTemporaryCodes{244, 245};
 
-inline uint16_t link_of(const Runtime& rt, uint32_t block) {
-    return static_cast<uint16_t>(rt.heap[block * 8] << 8 | rt.heap[block * 8 + 1]);
-}
 inline void set_link(Runtime& rt, uint32_t block, uint16_t link) {
     rt.heap[block * 8] = static_cast<uint8_t>(link >> 8);
     rt.heap[block * 8 + 1] = static_cast<uint8_t>(link);
