@@ -1,4 +1,7 @@
 // runvex: runs the program image in a launcher file.
+#include <sched.h>
+
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -14,14 +17,30 @@
 
 namespace {
 
-std::atomic<int>* g_break_signal = nullptr;
+// The machine's flag the handler sets, and how many handlers are at it: the
+// machine goes when the run is over, and a signal then (a terminal closed
+// as the program ends) must not write into what is gone.
+std::atomic<std::atomic<int>*> g_break_signal{nullptr};
+std::atomic<int> g_handlers_running{0};
+static_assert(std::atomic<std::atomic<int>*>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+              "a signal handler may only use lock-free atomics");
 
 extern "C" void on_break_signal(int sig) {
-    if (g_break_signal) g_break_signal->store(sig);
+    g_handlers_running.fetch_add(1);
+    if (std::atomic<int>* flag = g_break_signal.load()) flag->store(sig);
+    g_handlers_running.fetch_sub(1);
+}
+
+// After the run a signal changes nothing: the run's own exit status stands.
+void detach_signal_handlers() {
+    g_break_signal.store(nullptr);
+    // A handler that counted itself before the store may still hold the flag;
+    // one that counts itself after it finds none.
+    while (g_handlers_running.load() != 0) sched_yield();
 }
 
 void install_signal_handlers(vex::platform::Machine& machine) {
-    g_break_signal = &machine.break_signal;
+    g_break_signal.store(&machine.break_signal);
     struct sigaction action {};
     action.sa_handler = on_break_signal;
     sigemptyset(&action.sa_mask);
@@ -52,5 +71,6 @@ int main(int argc, char** argv) {
     if (cl.run.trace) vex::host::install_trace(rt);
     const vex::RunResult result = vex::run_program(rt, cl.program ? *cl.program : std::string(), cl.argument);
     vex::host::finish_run(cl, *machine, rt);
+    detach_signal_handlers();
     return result.exit_status;
 }

@@ -191,7 +191,8 @@ TEST(HeadlessRun, TerminalKeysThroughTmux) {
     const std::string sock = "vex_console_" + std::to_string(::getpid());
     const std::string tmux = "tmux -L " + sock + " ";
     run_process(tmux + "new-session -d -x 100 -y 10 " +
-                shell_quote(std::string(VEX_RUNVEX) + " --frontend=headless " + shell_quote(exe) + "; sleep 30"));
+                shell_quote(std::string(VEX_RUNVEX) + " --frontend=headless " + shell_quote(exe) +
+                            "; echo run-ended; sleep 30"));
     // Waits for a text in the pane (up to 10 s: sanitizer builds start slowly).
     const auto wait_for = [&](const std::string& text) {
         run_process("for i in $(seq 100); do " + tmux + "capture-pane -p | grep -qF " + shell_quote(text) +
@@ -200,6 +201,10 @@ TEST(HeadlessRun, TerminalKeysThroughTmux) {
     wait_for("name?");
     run_process(tmux + "send-keys abcd BSpace Left Left Delete Right Right X Enter");
     wait_for("got");
+    // The terminal goes only once runvex has gone: a sanitized runvex still in
+    // its exit's leak check, stopped by the check and then continued by the
+    // hang-up's SIGCONT, would wait for ever.
+    wait_for("run-ended");
     const auto pane = run_process(tmux + "capture-pane -p");
     run_process(tmux + "kill-server");
     // abcd, backspace: abc; two lefts to b; delete: ac; right over c, right at the end types a blank; X.

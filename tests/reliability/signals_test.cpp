@@ -5,9 +5,15 @@
 // channel, and everything a channel was given more than a second ago.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <csignal>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "support/test_support.h"
 
@@ -85,6 +91,65 @@ TEST(EndedFromOutside, AfterSigkillOutputOlderThanASecondIsOnDisk) {
     const auto run = run_process(script);
     EXPECT_EQ(run.exit_status, 128 + SIGKILL) << run.err;
     EXPECT_EQ(read_file(dir + "/KEPT.TXT"), "written before the wait\r\n");
+}
+
+// Signals that keep coming while a run ends (a terminal closed as the program
+// finishes, a supervisor stopping it twice) find the run's machine gone: the
+// process must still end, with the run's status or the signal's, and touch
+// nothing it has freed (the sanitizer build reports such a write, or hangs
+// in its report).
+TEST(EndedFromOutside, SignalsAsTheRunEndsNeitherHangItNorReachWhatIsGone) {
+    const std::string dir = make_temp_dir();
+    const std::string exe = build(dir, "mark_and_end");
+    const std::string mark = dir + "/MARK.TXT", err = dir + "/err";
+    for (int sig : {SIGHUP, SIGTERM, SIGINT}) {
+        for (int round = 0; round < 5; ++round) {
+            SCOPED_TRACE("signal " + std::to_string(sig) + ", round " + std::to_string(round));
+            std::remove(mark.c_str());
+            const pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                const int null = open("/dev/null", O_RDWR);
+                const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                dup2(null, 0);
+                dup2(null, 1);
+                dup2(err_fd, 2);
+                if (chdir(dir.c_str()) != 0) _exit(99);
+                execl(VEX_RUNVEX, VEX_RUNVEX, "--frontend=headless", "--mirror=off", exe.c_str(),
+                      static_cast<char*>(nullptr));
+                _exit(98);
+            }
+            // From the program's last statements on, a signal every 100 µs
+            // until the process is gone.
+            using clock = std::chrono::steady_clock;
+            const auto started = clock::now();
+            while (access(mark.c_str(), F_OK) != 0 && clock::now() - started < std::chrono::seconds(20))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            int status = 0;
+            bool ended = false;
+            while (clock::now() - started < std::chrono::seconds(30)) {
+                kill(pid, sig);
+                if (waitpid(pid, &status, WNOHANG) == pid) {
+                    ended = true;
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+            if (!ended) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+            }
+            ASSERT_TRUE(ended) << "still running 30 s on:\n" << read_file(err);
+            ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << read_file(err);
+            const int code = WEXITSTATUS(status);
+            EXPECT_TRUE(code == 0 || code == 128 + sig) << code << "\n" << read_file(err);
+            EXPECT_EQ(read_file(err).find("Sanitizer"), std::string::npos) << read_file(err);
+            // Closed as at any end; a signal before the line ends the run before it.
+            const std::string text = read_file(mark);
+            if (code == 0) EXPECT_EQ(text, "the run is at its end\r\n\x1a");
+            else EXPECT_TRUE(text == "\x1a" || text == "the run is at its end\r\n\x1a") << text;
+        }
+    }
 }
 
 }  // namespace
