@@ -228,12 +228,8 @@ void run_plan(Runtime& rt, const AssignPlan& plan) {
 
 void stmt_let(Runtime& rt) {
     StatementPlans& plans = rt.assign_plans;
-    const uint16_t slot = rt.expressions.slots.number(rt.statement_pc);
-    const AssignPlan* planned = plans.find(slot, rt.expressions.generation);
-    if (!planned) {
-        const auto plan = make_plan(rt, rt.statement_pc);
-        planned = plans.keep(slot, plan ? &*plan : nullptr);
-    }
+    const AssignPlan* planned = plans.find_or_make(rt.expressions.slots, rt.statement_pc, rt.expressions.generation,
+                                                   [&] { return make_plan(rt, rt.statement_pc); });
     if (planned == StatementPlans::kNone) {
         assign(rt, false);
         return;

@@ -60,7 +60,9 @@ struct SlotEntries {
             return;
         // Grown by half again at least, so that keeping entries in numbering
         // order costs a resize now and then rather than one per entry.
-        if (slot >= entries.size()) entries.resize(std::max(size_t{slot} + 1, entries.size() * 3 / 2 + 64));
+        // Never past kNone entries, so that find(kNone) finds nothing.
+        if (slot >= entries.size())
+            entries.resize(std::max(size_t{slot} + 1, std::min(entries.size() * 3 / 2 + 64, size_t{CodeSlots::kNone})));
         entries[slot] = value;
     }
     void clear() { entries.clear(); }

@@ -282,15 +282,14 @@ void ExpressionCache::reset(uint16_t code_size, bool release) {
 
 const DecodedBlock* decoded_block(Runtime& rt, uint16_t pc) {
     ExpressionCache& cache = rt.expressions;
+    if (const DecodedBlock* decoded = cache.by_slot.find(cache.slots.find(pc))) [[likely]]
+        return decoded;
     const uint16_t slot = cache.slots.number(pc);
     if (slot == CodeSlots::kNone) [[unlikely]]
         return ExpressionCache::kUndecodable;
-    const DecodedBlock* decoded = cache.by_slot.find(slot);
-    if (!decoded) {
-        // Kept after decoding: decoding may number and keep other blocks first.
-        decoded = decode(rt, pc);
-        cache.by_slot.keep(slot, decoded);
-    }
+    // Kept after decoding: decoding may number and keep other blocks first.
+    const DecodedBlock* decoded = decode(rt, pc);
+    cache.by_slot.keep(slot, decoded);
     return decoded;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <utility>
 
 #include "runtime/core/code_slots.h"
 
@@ -18,21 +19,24 @@ struct PlanTable {
     std::deque<Plan> plans;   // a deque: plans never move once made
     uint32_t generation = 0;  // the code generation the plans belong to
 
-    // The plan of the statement numbered `slot`, after dropping the plans of
-    // older code. A statement without a number is never planned.
-    const Plan* find(uint16_t slot, uint32_t code_generation) {
+    // The plan of the statement at `offset`, made by `make` (a
+    // std::optional<Plan>, empty for a statement that takes the general way)
+    // at its first look-up, after dropping the plans of older code. A
+    // statement that gets no number is never planned.
+    template <typename Make>
+    const Plan* find_or_make(CodeSlots& slots, uint16_t offset, uint32_t code_generation, Make make) {
         if (generation != code_generation) {
             by_slot.clear();
             plans.clear();
             generation = code_generation;
         }
-        return slot == CodeSlots::kNone ? kNone : by_slot.find(slot);
-    }
-
-    // Keeps `plan` (a copy, or kNone for nullptr) as the plan of the statement
-    // numbered `slot`, and gives what find will give from now on.
-    const Plan* keep(uint16_t slot, const Plan* plan) {
-        const Plan* kept = plan ? &plans.emplace_back(*plan) : kNone;
+        if (const Plan* planned = by_slot.find(slots.find(offset))) [[likely]]
+            return planned;
+        const uint16_t slot = slots.number(offset);
+        if (slot == CodeSlots::kNone) [[unlikely]]
+            return kNone;
+        auto made = make();
+        const Plan* kept = made ? &plans.emplace_back(std::move(*made)) : kNone;
         by_slot.keep(slot, kept);
         return kept;
     }

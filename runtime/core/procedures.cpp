@@ -2,6 +2,7 @@
 // copy-out of arguments, and the nested dispatcher run of a user function.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "runtime/core/call_plan.h"
@@ -384,12 +385,13 @@ void do_return(Runtime& rt, bool function_call) {
 }  // namespace
 
 const CallPlan* call_plan(Runtime& rt, uint16_t statement) {
-    const uint16_t slot = rt.expressions.slots.number(statement);
-    const CallPlan* planned = rt.call_plans.find(slot, rt.expressions.generation);
-    if (!planned) {
-        CallPlan plan;
-        planned = rt.call_plans.keep(slot, make_call_plan(rt, statement, plan) ? &plan : nullptr);
-    }
+    const CallPlan* planned = rt.call_plans.find_or_make(rt.expressions.slots, statement, rt.expressions.generation,
+                                                         [&]() -> std::optional<CallPlan> {
+                                                             CallPlan plan;
+                                                             if (!make_call_plan(rt, statement, plan))
+                                                                 return std::nullopt;
+                                                             return plan;
+                                                         });
     return planned == CallPlans::kNone ? nullptr : planned;
 }
 
