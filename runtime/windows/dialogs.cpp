@@ -744,8 +744,17 @@ void draw_list_rows(Runtime& rt, int i) {
     }
     const int width = graphics ? c.width / cw - 2 : c.width - 2;
     if (width <= 0 || t.rows <= 0) return;
+    // In cells only the rows on the screen are drawn (the others would
+    // write nothing), so a list far taller than the screen costs what its
+    // visible rows do.
+    int first = 0, last = t.rows - 1;
+    if (!pixels) {
+        const int top_cell_row = graphics ? first_cell_row : t.first_row;
+        first = std::max(first, -top_cell_row);
+        last = std::min(last, rt.machine.screen.rows() - 1 - top_cell_row);
+    }
     console::hide_pointer(rt);
-    for (int r = 0; r < t.rows; ++r) {
+    for (int r = first; r <= last; ++r) {
         const int entry = t.top + r;
         std::string shown;
         if (entry < t.count) shown = cut(list_entry(t.list, entry), static_cast<size_t>(width));

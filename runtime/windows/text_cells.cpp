@@ -23,6 +23,17 @@ void write_cell(Runtime& rt, int row, int column, uint8_t ch, uint16_t attr) {
 }
 
 void write_cells(Runtime& rt, int row, int column, std::string_view text, uint16_t attr) {
+    // Only the cells on the screen are written, so a text that runs far off
+    // it (a control as wide as 32 767 cells) costs what its visible part does.
+    if (row < 0 || row >= rt.machine.screen.rows()) return;
+    if (column < 0) {
+        const size_t hidden = static_cast<size_t>(-static_cast<int64_t>(column));
+        if (hidden >= text.size()) return;
+        text.remove_prefix(hidden);
+        column = 0;
+    }
+    if (column >= TextScreen::kColumns) return;
+    text = text.substr(0, static_cast<size_t>(TextScreen::kColumns - column));
     for (const char c : text) write_cell(rt, row, column++, static_cast<uint8_t>(c), attr);
 }
 
