@@ -68,8 +68,9 @@ for name in "${targets[@]}"; do
     fi
     cpu=$(awk '{printf "%.0f", $1+$2}' "$log.cpu")
     # Fork mode prints running totals as "#N ... exec/s"; a single process prints final stats.
-    execs=$({ grep -oE 'stat::number_of_executed_units: [0-9]+' "$log" || true; } | awk '{s+=$2} END{print s+0}')
-    [ "$execs" -eq 0 ] && execs=$({ grep -oE '^#[0-9]+' "$log" || echo 0; } | tail -n 1 | tr -d '#')
+    # -a: what a target prints can hold any byte, and grep would then only say the file matches.
+    execs=$({ grep -aoE 'stat::number_of_executed_units: [0-9]+' "$log" || true; } | awk '{s+=$2} END{print s+0}')
+    [ "$execs" -eq 0 ] && execs=$({ grep -aoE '^#[0-9]+' "$log" || echo 0; } | tail -n 1 | tr -d '#')
     added=$(find "$scratch" -type f | wc -l)
     echo "   cpu ${cpu}s, ${execs:-0} executions, $added inputs beyond the committed corpus, $result"
     printf '%s %s workers=%s seconds=%s cpu=%s execs=%s new=%s %s\n' "$(date -u +%FT%TZ)" "$name" \
