@@ -324,16 +324,18 @@ dispatch:
     INTEGER_DIVIDING(IModPP, a % b, entry16)
     // The record, then the store of its temporary, each with the counter
     // where the instruction pair would have it.
-#define INTEGER_RECORD_STORE(name, expr)              \
-    CASE(name) {                                      \
-        rt.pc = ip->pc;                               \
-        const int a = i16(rt, ip->a);                 \
-        const int b = i16(rt, ip->b);                 \
-        const int16_t v = static_cast<int16_t>(expr); \
-        out16(ip) = v;                                \
-        rt.pc = ip->next;                             \
-        store16(rt, ip->dst, v);                      \
-        CONTINUE_AT(ip->target);                      \
+#define RECORD_STORE_BODY(expr)                   \
+    rt.pc = ip->pc;                               \
+    const int a = i16(rt, ip->a);                 \
+    const int b = i16(rt, ip->b);                 \
+    const int16_t v = static_cast<int16_t>(expr); \
+    out16(ip) = v;                                \
+    rt.pc = ip->next;                             \
+    store16(rt, ip->dst, v);                      \
+    CONTINUE_AT(ip->target)
+#define INTEGER_RECORD_STORE(name, expr) \
+    CASE(name) {                         \
+        RECORD_STORE_BODY(expr);         \
     }
     INTEGER_RECORD_STORE(IAddStore, a + b)
     INTEGER_RECORD_STORE(ISubStore, a - b)
@@ -351,14 +353,7 @@ dispatch:
             locals[ip->dst.index] = v;                       \
             CONTINUE_AT(ip->target);                         \
         }                                                    \
-        rt.pc = ip->pc;                                      \
-        const int a = i16(rt, ip->a);                        \
-        const int b = i16(rt, ip->b);                        \
-        const int16_t v = static_cast<int16_t>(expr);        \
-        out16(ip) = v;                                       \
-        rt.pc = ip->next;                                    \
-        store16(rt, ip->dst, v);                             \
-        CONTINUE_AT(ip->target);                             \
+        RECORD_STORE_BODY(expr);                             \
     }
     LOCALS_RECORD_STORE(IAddLocalsStore, a + b)
     LOCALS_RECORD_STORE(ISubLocalsStore, a - b)
