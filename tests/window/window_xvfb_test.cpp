@@ -633,14 +633,15 @@ TEST_F(WindowTest, ALayoutsDeadAndOwnKeysTypeTheirCodePage437Characters) {
     ASSERT_EQ(layout.exit_status, 0) << layout.out;
     const std::string exe = program("terminal/keys");
     // A dead circumflex and e; sharp s, a key of its own; the euro sign,
-    // which code page 437 lacks; y and z, whose keys the layout swaps.
-    headless(exe, "\xC3\xAA\xC3\x9Fyz{Ctrl+Q}", "--dump-screen=" + dir_ + "/headless.txt");
+    // which code page 437 lacks; y and z, whose keys the layout swaps; the
+    // at sign and the backslash, which this layout types with AltGr.
+    headless(exe, "\xC3\xAA\xC3\x9Fyz@\\{Ctrl+Q}", "--dump-screen=" + dir_ + "/headless.txt");
     const std::string expected = read_file(dir_ + "/headless.txt");
-    const std::string keys = " 1  136\n 1  225\n 1  121\n 1  122\n\n";
+    const std::string keys = " 1  136\n 1  225\n 1  121\n 1  122\n 1  64\n 1  92\n\n";
     ASSERT_EQ(expected.substr(0, keys.size()), keys);
     unsigned long w = 0;
     auto child = start(exe, "--dump-screen=" + dir_ + "/window.txt", w);
-    display_->xdotool("key --delay 60 dead_circumflex e ssharp EuroSign y z ctrl+q");
+    display_->xdotool("key --delay 60 dead_circumflex e ssharp EuroSign y z at backslash ctrl+q");
     EXPECT_EQ(child->wait(kEndSeconds), 0) << read_file(dir_ + "/window.err");
     EXPECT_EQ(read_file(dir_ + "/window.txt"), expected);
 }
