@@ -52,6 +52,13 @@ for name in "${targets[@]}"; do
     scratch="$root/build-fuzz/corpus/$name"
     mkdir -p "$seeds" "$scratch"
     log="$root/build-fuzz/$name.log"
+    # A second run of the same target would cut the first one's log and
+    # both would count from the mix; one run with more workers does the job.
+    exec {lock}>"$root/build-fuzz/$name.lock"
+    if ! flock -n "$lock"; then
+        echo "fuzz.sh: $name is being fuzzed by another run in this tree (give one run more --workers)" >&2
+        exit 2
+    fi
     options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
              -artifact_prefix="$root/build-fuzz/artifacts/")
     # Fork mode would go on past a hang or running out of memory, and the
@@ -68,7 +75,7 @@ for name in "${targets[@]}"; do
     fi
     cpu=$(awk '{printf "%.0f", $1+$2}' "$log.cpu")
     # Fork mode prints running totals as "#N ... exec/s"; a single process prints final stats.
-    # -a: what a target prints can hold any byte, and grep would then only say the file matches.
+    # -a: a log holding a byte grep takes for binary would otherwise give no count.
     execs=$({ grep -aoE 'stat::number_of_executed_units: [0-9]+' "$log" || true; } | awk '{s+=$2} END{print s+0}')
     [ "$execs" -eq 0 ] && execs=$({ grep -aoE '^#[0-9]+' "$log" || echo 0; } | tail -n 1 | tr -d '#')
     added=$(find "$scratch" -type f | wc -l)
@@ -82,5 +89,6 @@ for name in "${targets[@]}"; do
         rm -rf "$seeds" && mv "$merged" "$seeds"
         echo "   corpus fuzz/corpus/$name: $(find "$seeds" -type f | wc -l) inputs after merging"
     fi
+    exec {lock}>&-
 done
 exit $status
