@@ -334,9 +334,7 @@ dispatch:
     store16(rt, ip->dst, v);                      \
     CONTINUE_AT(ip->target)
 #define INTEGER_RECORD_STORE(name, expr) \
-    CASE(name) {                         \
-        RECORD_STORE_BODY(expr);         \
-    }
+    CASE(name) { RECORD_STORE_BODY(expr); }
     INTEGER_RECORD_STORE(IAddStore, a + b)
     INTEGER_RECORD_STORE(ISubStore, a - b)
     // The same on a procedure's 16-bit locals: one check that the highest
